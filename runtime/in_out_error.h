@@ -1,0 +1,21 @@
+#pragma once
+
+#include <exception>
+#include "code_position.h"
+
+// Raised when the check after an output line or the final read sees a failed
+// write or read. Carries the OS error code and the statement's code position.
+class EInOutError : public std::exception {
+public:
+    EInOutError(int errorCode, CodePosition where) noexcept;
+
+    int ErrorCode() const noexcept { return errorCode_; }
+    CodePosition Where() const noexcept { return where_; }
+
+    // The German message for the error code, in plain ASCII.
+    const char* what() const noexcept override;
+
+private:
+    int errorCode_;
+    CodePosition where_;
+};

@@ -1,0 +1,92 @@
+#include "child_process.h"
+
+#include "test_files.h"
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto HangGuard = std::chrono::seconds(120);
+
+// Moves what the pipe holds into text, waiting a moment for it; false at its end.
+bool Drain(int pipe, std::string& text)
+{
+    pollfd request{pipe, POLLIN, 0};
+    if (::poll(&request, 1, 2) != 1) {
+        return true;
+    }
+    char block[4096];
+    const ssize_t count = ::read(pipe, block, sizeof block);
+    if (count > 0) {
+        text.append(block, static_cast<std::size_t>(count));
+    }
+    return count > 0;
+}
+
+void ExecChild(const ChildRun& run, int output, int error, const std::vector<char*>& argv)
+{
+    if (::dup2(run.input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+        ::dup2(error, STDERR_FILENO) < 0) {
+        ::_exit(125);
+    }
+    std::signal(SIGPIPE, SIG_DFL);
+    if (run.prepareChild) {
+        run.prepareChild();
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(126);
+}
+
+}  // namespace
+
+ChildOutcome RunChild(const ChildRun& run)
+{
+    Descriptor capturedOutput = CreateTemporaryFile();
+    // Standard error is a pipe, so that a file size limit set for the child spares it.
+    Pipe capturedError = MakePipe();
+    std::vector<std::string> words{run.program};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot fork");
+    }
+    if (child == 0) {
+        ExecChild(run, run.output >= 0 ? run.output : capturedOutput.Get(), capturedError.writeEnd.Get(), argv);
+    }
+    capturedError.writeEnd.Close();
+
+    ChildOutcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard;
+    int waitStatus = 0;
+    rusage usage{};
+    while (::wait4(child, &waitStatus, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            outcome.timedOut = true;
+            ::kill(child, SIGKILL);
+            ::wait4(child, &waitStatus, 0, &usage);
+            break;
+        }
+        Drain(capturedError.readEnd.Get(), outcome.error);
+    }
+    while (!outcome.timedOut && Drain(capturedError.readEnd.Get(), outcome.error)) {
+    }
+    outcome.exited = WIFEXITED(waitStatus);
+    outcome.status = outcome.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);
+    outcome.peakMemoryKiB = usage.ru_maxrss;
+    ::lseek(capturedOutput.Get(), 0, SEEK_SET);
+    outcome.output = ReadToEnd(capturedOutput.Get());
+    return outcome;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ChildRun {
+    std::string program;
+    std::vector<std::string> arguments{};
+    int input = -1;   // the child's standard input
+    int output = -1;  // the child's standard output; -1 captures it
+    std::function<void()> prepareChild{};  // runs in the child just before exec
+};
+
+struct ChildOutcome {
+    bool timedOut = false;
+    bool exited = false;
+    int status = -1;  // the exit status, or the signal that ended the child
+    std::string output;
+    std::string error;
+    long peakMemoryKiB = 0;
+};
+
+// Runs the program with the given standard streams and waits for it, but kills
+// it when it has not ended within a generous time, which only a hang would take.
+ChildOutcome RunChild(const ChildRun& run);

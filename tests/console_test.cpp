@@ -1,0 +1,194 @@
+#include "closeout.h"
+#include "console.h"
+#include "in_out_error.h"
+#include "redirected_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <new>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::function<void()> write;
+    const char* expected;
+};
+
+void PrintTo(const LineCase& lineCase, std::ostream* out)
+{
+    *out << lineCase.name;
+}
+
+class LineOutput : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineOutput, JoinsPiecesAndEndsTheLineWithCrLf)
+{
+    CapturedOutput output;
+    GetParam().write();
+    EXPECT_EQ(output.Take(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, LineOutput,
+    testing::Values(
+        LineCase{"Empty", [] { WriteLine({}); }, "\r\n"},
+        LineCase{"Texts", [] { WriteLine({"Von ", std::string("Knoten"), std::string_view(" aus")}); },
+                 "Von Knoten aus\r\n"},
+        LineCase{"Character", [] { WriteLine({"Besuche: ", 'H'}); }, "Besuche: H\r\n"},
+        LineCase{"SmallUnsignedIsANumber", [] { WriteLine({std::uint8_t{0}, ' ', std::uint8_t{255}}); },
+                 "0 255\r\n"},
+        LineCase{"SignedExtremes", [] { WriteLine({INT32_MIN, ' ', INT32_MAX, ' ', std::int64_t{-7}}); },
+                 "-2147483648 2147483647 -7\r\n"},
+        LineCase{"TwoLines", [] { WriteLine({"a"}); WriteLine({"b"}); }, "a\r\nb\r\n"}),
+    [](const testing::TestParamInfo<LineCase>& testCase) { return testCase.param.name; });
+
+bool Readable(int descriptor)
+{
+    pollfd request{descriptor, POLLIN, 0};
+    return ::poll(&request, 1, 0) == 1;
+}
+
+Pipe MakeTerminal()
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0 || ::grantpt(controller) != 0 || ::unlockpt(controller) != 0) {
+        throw std::runtime_error("cannot open a pseudo terminal");
+    }
+    Descriptor terminal = OpenPath(::ptsname(controller), O_RDWR | O_NOCTTY);
+    termios settings{};
+    ::tcgetattr(terminal.Get(), &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(terminal.Get(), TCSANOW, &settings);
+    return {Descriptor(controller), std::move(terminal)};
+}
+
+TEST(HeldOutput, ATerminalGetsEachLineWhenItEndsAPipeWhenFlushed)
+{
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        Pipe target = terminal ? MakeTerminal() : MakePipe();
+        {
+            RedirectedOutput redirection(target.writeEnd.Get());
+            WriteLine({"eine Zeile"});
+            EXPECT_EQ(Readable(target.readEnd.Get()), terminal);
+            FlushHeldOutput();
+            ASSERT_TRUE(Readable(target.readEnd.Get()));
+        }
+        char line[64] = {};
+        EXPECT_EQ(std::string(line, static_cast<std::size_t>(::read(target.readEnd.Get(), line, sizeof line))),
+                  "eine Zeile\r\n");
+    }
+}
+
+TEST(HeldOutput, AFileGetsLargeBlocks)
+{
+    const Descriptor file = CreateTemporaryFile();
+    const auto fileSize = [&file] {
+        struct stat status {};
+        ::fstat(file.Get(), &status);
+        return status.st_size;
+    };
+    RedirectedOutput redirection(file.Get());
+    const std::string line(98, 'x');
+    for (int count = 0; count < 1000; ++count) {
+        WriteLine({line});
+        if (count == 600) {
+            EXPECT_EQ(fileSize(), 0) << "output went out before a block was full";
+        }
+    }
+    EXPECT_GE(fileSize(), 64 * 1024);
+    EXPECT_LT(fileSize(), 100 * 1000);
+    FlushHeldOutput();
+    EXPECT_EQ(fileSize(), 100 * 1000);
+}
+
+TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
+{
+    const Descriptor full = OpenPath("/dev/full", O_WRONLY);
+    RedirectedOutput redirection(full.Get());
+    WriteLine({"geht verloren"});
+    const unsigned flushLine = CodePosition::Here().line + 2;
+    try {
+        FlushHeldOutput();
+        ADD_FAILURE() << "no EInOutError";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), ENOSPC);
+        EXPECT_EQ(error.Where().line, flushLine);
+        EXPECT_STREQ(error.what(), "kein Speicherplatz mehr auf dem Geraet");
+    }
+    EXPECT_NO_THROW(FlushHeldOutput()) << "the failed output is let go, not tried again";
+}
+
+struct ReportCase {
+    const char* name;
+    std::exception_ptr error;
+    const char* startedAs;
+    std::string expected;
+};
+
+void PrintTo(const ReportCase& reportCase, std::ostream* out)
+{
+    *out << reportCase.name;
+}
+
+class ErrorReport : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(ErrorReport, IsOneGermanAsciiLine)
+{
+    const std::string report = UnhandledErrorReport(GetParam().error, GetParam().startedAs);
+    EXPECT_EQ(report, GetParam().expected);
+    EXPECT_EQ(report.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                       "abcdefghijklmnopqrstuvwxyz{|}~"),
+              report.size() - 2);
+}
+
+const CodePosition ErrorPosition = CodePosition::Here();
+
+std::string InOutReport(const char* program, int code, const char* message)
+{
+    return std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program + " bei console_test.cpp:" +
+           std::to_string(ErrorPosition.line) + ": E/A-Fehler " + std::to_string(code) + ", " + message +
+           "\r\n";
+}
+
+ReportCase InOutCase(const char* name, int code, const char* message)
+{
+    return {name, std::make_exception_ptr(EInOutError(code, ErrorPosition)), "/usr/bin/kantweg",
+            InOutReport("kantweg", code, message)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorReport,
+    testing::Values(
+        InOutCase("DiskFull", ENOSPC, "kein Speicherplatz mehr auf dem Geraet"),
+        InOutCase("BrokenPipe", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen"),
+        InOutCase("BadDescriptor", EBADF, "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet"),
+        InOutCase("DeviceError", EIO, "Ein-/Ausgabefehler des Geraets"),
+        InOutCase("Directory", EISDIR, "die Datei ist ein Verzeichnis"),
+        InOutCase("FileTooLarge", EFBIG, "die Datei ueberschreitet die zulaessige Groesse"),
+        InOutCase("AnyOther", EAGAIN, "allgemeiner Ein-/Ausgabefehler"),
+        ReportCase{"WindowsPath", std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
+                   "C:\\Programme\\senkweg.exe",
+                   InOutReport("senkweg.exe", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+        ReportCase{"UnprintableName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
+                   "./kant\x1b[2Jweg\xc3\xa4", InOutReport("kant?[2Jweg??", EIO, "Ein-/Ausgabefehler des Geraets")},
+        ReportCase{"NoName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), nullptr,
+                   InOutReport("(unbekannt)", EIO, "Ein-/Ausgabefehler des Geraets")},
+        ReportCase{"OutOfMemory", std::make_exception_ptr(std::bad_alloc()), "kantweg",
+                   "Laufzeitfehler: Ausnahme EOutOfMemory in kantweg: zu wenig Arbeitsspeicher\r\n"},
+        ReportCase{"Unknown", std::make_exception_ptr(42), "senkweg",
+                   "Laufzeitfehler: Ausnahme Exception in senkweg: unbekannter Fehler\r\n"}),
+    [](const testing::TestParamInfo<ReportCase>& testCase) { return testCase.param.name; });
+
+}  // namespace

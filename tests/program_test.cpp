@@ -1,0 +1,284 @@
+#include "child_process.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* path;
+    const char* expectedOutput;
+};
+
+void PrintTo(const Program& program, std::ostream* out)
+{
+    *out << program.name;
+}
+
+const Program Programs[] = {
+    {"kantweg", KANTWEG_PATH, EXPECTED_DIR "/kantweg.out"},
+};
+
+std::string ProgramName(const testing::TestParamInfo<std::tuple<Program, const char*>>& testCase)
+{
+    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param);
+}
+
+// Feeds a pipe from a thread of its own, so that input of any size can be given
+// while the child reads it: first a run of 'x' as long as asked, made up as it
+// goes so that the test's own memory stays small, then the text. Closes the
+// pipe at the end unless told to keep it open.
+class InputFeeder {
+public:
+    InputFeeder(std::size_t runLength, std::string text, bool keepOpen) : pipe_(MakePipe())
+    {
+        writer_ = std::thread([this, runLength, text = std::move(text), keepOpen] {
+            const std::string block(64 * 1024, 'x');
+            for (std::size_t left = runLength; left > 0;) {
+                const std::size_t count = std::min(left, block.size());
+                if (!WriteAll(std::string_view(block).substr(0, count))) {
+                    return;
+                }
+                left -= count;
+            }
+            if (WriteAll(text) && !keepOpen) {
+                pipe_.writeEnd.Close();
+            }
+        });
+    }
+    ~InputFeeder() { writer_.join(); }
+    InputFeeder(const InputFeeder&) = delete;
+    InputFeeder& operator=(const InputFeeder&) = delete;
+
+    int ReadEnd() const { return pipe_.readEnd.Get(); }
+
+    // The child has its own copy of the read end: the parent's is closed so
+    // that a writer facing a child that no longer reads fails instead of blocking.
+    void ReleaseReadEnd() { pipe_.readEnd.Close(); }
+
+private:
+    bool WriteAll(std::string_view rest)
+    {
+        while (!rest.empty()) {
+            const ssize_t written = ::write(pipe_.writeEnd.Get(), rest.data(), rest.size());
+            if (written <= 0) {
+                return false;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    Pipe pipe_;
+    std::thread writer_;
+};
+
+constexpr std::size_t HugeLineLength = 256 * 1024 * 1024;
+
+struct InputCase {
+    const char* name;
+    std::optional<std::string> input;  // none: end of input at once
+    std::size_t leadingRun = 0;        // bytes of 'x' before the input
+    std::vector<std::string> arguments{};
+    bool keepOpen = false;
+};
+
+const InputCase InputCases[] = {
+    {"EndOfInput", std::nullopt},
+    {"EmptyLine", "\n"},
+    {"LineOfText", "Weiter bitte\r\n"},
+    {"TextWithoutLineEnd", "abc"},
+    {"LineWhileInputStaysOpen", "\n", 0, {}, true},
+    {"VeryLongLine", "\n", HugeLineLength},
+    {"ArgumentsIgnored", "\n", 0, {"--help", "-v", "/tmp"}},
+};
+
+class ProgramRun : public testing::TestWithParam<std::tuple<Program, const char*>> {
+protected:
+    static const InputCase& Case(const char* name)
+    {
+        for (const InputCase& inputCase : InputCases) {
+            if (std::string_view(inputCase.name) == name) {
+                return inputCase;
+            }
+        }
+        throw std::logic_error("no such input case");
+    }
+};
+
+ChildOutcome RunWithInput(const Program& program, const InputCase& inputCase)
+{
+    ChildRun run{.program = program.path, .arguments = inputCase.arguments};
+    if (!inputCase.input) {
+        const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
+        run.input = empty.Get();
+        return RunChild(run);
+    }
+    InputFeeder feeder(inputCase.leadingRun, *inputCase.input, inputCase.keepOpen);
+    run.input = feeder.ReadEnd();
+    ChildOutcome outcome = RunChild(run);
+    feeder.ReleaseReadEnd();
+    return outcome;
+}
+
+TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
+{
+    const auto& [program, caseName] = GetParam();
+    const ChildOutcome outcome = RunWithInput(program, Case(caseName));
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, ReadFile(program.expectedOutput));
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ProgramRun,
+                         testing::Combine(testing::ValuesIn(Programs),
+                                          testing::Values("EndOfInput", "EmptyLine", "LineOfText",
+                                                          "TextWithoutLineEnd", "LineWhileInputStaysOpen",
+                                                          "VeryLongLine", "ArgumentsIgnored")),
+                         ProgramName);
+
+class ProgramMemory : public testing::TestWithParam<Program> {};
+
+TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
+{
+    const InputCase shortLine{"Short", "\n"};
+    const InputCase hugeLine{"Huge", "\n", HugeLineLength};
+    const ChildOutcome baseline = RunWithInput(GetParam(), shortLine);
+    const ChildOutcome huge = RunWithInput(GetParam(), hugeLine);
+    ASSERT_EQ(huge.status, 0);
+    EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramMemory, testing::ValuesIn(Programs),
+                         [](const testing::TestParamInfo<Program>& testCase) { return testCase.param.name; });
+
+// The standard streams of a fault case, and what must hold them open while the child runs.
+struct FaultStreams {
+    Descriptor input;
+    Descriptor output;  // stays -1 where the test captures standard output
+    Descriptor keptOpen;
+};
+
+enum class ReportOn { Output, Error };
+
+struct FaultCase {
+    const char* name;
+    FaultStreams (*streams)();
+    void (*prepareChild)();
+    int errorCode;
+    ReportOn reportOn;
+};
+
+// Standard input that stays open with nothing to read: a program that waited for it would hang.
+FaultStreams SilentInput()
+{
+    Pipe silent = MakePipe();
+    return {std::move(silent.readEnd), Descriptor(), std::move(silent.writeEnd)};
+}
+
+FaultStreams FullDevice()
+{
+    FaultStreams streams = SilentInput();
+    streams.output = OpenPath("/dev/full", O_WRONLY);
+    return streams;
+}
+
+FaultStreams PipeWithoutReader()
+{
+    FaultStreams streams = SilentInput();
+    streams.output = std::move(MakePipe().writeEnd);
+    return streams;
+}
+
+FaultStreams OutputOpenedForReading()
+{
+    FaultStreams streams = SilentInput();
+    streams.output = OpenPath("/dev/null", O_RDONLY);
+    return streams;
+}
+
+FaultStreams SmallFileLimit()
+{
+    FaultStreams streams = SilentInput();
+    streams.output = CreateTemporaryFile();
+    return streams;
+}
+
+void LimitFileSize()
+{
+    const rlimit limit{50, 50};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FaultStreams DirectoryAsInput()
+{
+    return {OpenPath("/", O_RDONLY | O_DIRECTORY), Descriptor(), Descriptor()};
+}
+
+FaultStreams InputOpenedForWriting()
+{
+    return {OpenPath("/dev/null", O_WRONLY), Descriptor(), Descriptor()};
+}
+
+void PrintTo(const FaultCase& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+const FaultCase FaultCases[] = {
+    {"OutputDeviceFull", FullDevice, nullptr, ENOSPC, ReportOn::Error},
+    {"OutputPipeWithoutReader", PipeWithoutReader, nullptr, EPIPE, ReportOn::Error},
+    {"OutputNotWritable", OutputOpenedForReading, nullptr, EBADF, ReportOn::Error},
+    {"OutputOverFileSizeLimit", SmallFileLimit, LimitFileSize, EFBIG, ReportOn::Error},
+    {"InputIsDirectory", DirectoryAsInput, nullptr, EISDIR, ReportOn::Output},
+    {"InputNotReadable", InputOpenedForWriting, nullptr, EBADF, ReportOn::Output},
+};
+
+class ProgramFault : public testing::TestWithParam<std::tuple<Program, FaultCase>> {};
+
+TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
+{
+    const auto& [program, fault] = GetParam();
+    const FaultStreams streams = fault.streams();
+    ChildRun run{.program = program.path, .input = streams.input.Get(), .output = streams.output.Get()};
+    if (fault.prepareChild != nullptr) {
+        run.prepareChild = fault.prepareChild;
+    }
+    const ChildOutcome outcome = RunChild(run);
+
+    ASSERT_FALSE(outcome.timedOut) << "the program waited for input it does not need";
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 1);
+    const std::string report = fault.reportOn == ReportOn::Output ? outcome.output : outcome.error;
+    const std::string reportStart = std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program.name + " bei " +
+                                    program.name + ".cpp:";
+    const std::size_t reportAt = report.find(reportStart);
+    ASSERT_NE(reportAt, std::string::npos) << report;
+    EXPECT_NE(report.find(": E/A-Fehler " + std::to_string(fault.errorCode) + ", ", reportAt), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("\r\n", reportAt), report.size() - 2) << "one line, ended by CR LF";
+    if (fault.reportOn == ReportOn::Output) {
+        EXPECT_EQ(report.substr(0, reportAt), ReadFile(program.expectedOutput)) << "all output, then the report";
+        EXPECT_EQ(outcome.error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramFault, testing::Combine(testing::ValuesIn(Programs), testing::ValuesIn(FaultCases)),
+                         [](const testing::TestParamInfo<std::tuple<Program, FaultCase>>& testCase) {
+                             return std::string(std::get<0>(testCase.param).name) + "_" +
+                                    std::get<1>(testCase.param).name;
+                         });
+
+}  // namespace

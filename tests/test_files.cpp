@@ -1,0 +1,73 @@
+#include "test_files.h"
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor()
+{
+    Close();
+}
+
+void Descriptor::Close()
+{
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+Pipe MakePipe()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot create a pipe");
+    }
+    return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+Descriptor OpenPath(const char* path, int flags)
+{
+    const int descriptor = ::open(path, flags | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error(std::string("cannot open ") + path);
+    }
+    return Descriptor(descriptor);
+}
+
+Descriptor CreateTemporaryFile()
+{
+    char name[] = "/tmp/console_test_XXXXXX";
+    const int descriptor = ::mkostemp(name, O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot create a temporary file");
+    }
+    ::unlink(name);
+    return Descriptor(descriptor);
+}
+
+std::string ReadToEnd(int descriptor)
+{
+    std::string content;
+    char block[65536];
+    ssize_t count = 0;
+    while ((count = ::read(descriptor, block, sizeof block)) > 0) {
+        content.append(block, static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    const Descriptor file = OpenPath(path.c_str(), O_RDONLY);
+    return ReadToEnd(file.Get());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+// Owns a file descriptor and closes it.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    ~Descriptor();
+
+    int Get() const { return descriptor_; }
+    void Close();
+
+private:
+    int descriptor_ = -1;
+};
+
+struct Pipe {
+    Descriptor readEnd;
+    Descriptor writeEnd;
+};
+
+Pipe MakePipe();
+
+// Opens a path and fails the calling test's setup by exception when it cannot.
+Descriptor OpenPath(const char* path, int flags);
+
+// A temporary file that is already unlinked.
+Descriptor CreateTemporaryFile();
+
+// All that can be read from the descriptor, from its current offset to its end.
+std::string ReadToEnd(int descriptor);
+
+// The whole content of a file, byte for byte.
+std::string ReadFile(const std::string& path);
