@@ -27,6 +27,7 @@ void PrintTo(const Program& program, std::ostream* out)
 
 const Program Programs[] = {
     {"kantweg", KANTWEG_PATH, EXPECTED_DIR "/kantweg.out"},
+    {"senkweg", SENKWEG_PATH, EXPECTED_DIR "/senkweg.out"},
 };
 
 std::string ProgramName(const testing::TestParamInfo<std::tuple<Program, const char*>>& testCase)

@@ -1,0 +1,37 @@
+#include "depth_first_visit.h"
+
+#include "console.h"
+
+// Rows are the nodes A to H a link leads from, columns the nodes it leads to.
+const LinkTable LinkMatrix = {{
+    {0, 1, 0, 0, 1, 0, 0, 0},
+    {0, 0, 1, 0, 0, 0, 0, 0},
+    {0, 0, 0, 1, 0, 0, 1, 0},
+    {0, 0, 1, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 1, 0, 0},
+    {0, 1, 0, 0, 1, 0, 1, 0},
+    {0, 0, 0, 0, 0, 0, 0, 1},
+    {0, 0, 0, 1, 0, 0, 0, 0},
+}};
+
+char NodeLetter(std::uint8_t node)
+{
+    return static_cast<char>('A' + node);
+}
+
+void VisitNode(std::uint8_t node, VisitFlags& visited)
+{
+    visited[node] = true;
+    WriteLine({"Besuche: ", NodeLetter(node)});
+    for (std::uint8_t i = 0; i < NodeCount; ++i) {
+        if (i != node && LinkMatrix[node][i] && !visited[i]) {
+            VisitNode(i, visited);
+        }
+    }
+}
+
+void StartTraversal()
+{
+    VisitFlags Visited{};
+    VisitNode(0, Visited);
+}
