@@ -15,12 +15,13 @@ namespace {
 
 constexpr auto HangGuard = std::chrono::seconds(120);
 
-// Moves what the pipe holds into text, waiting a moment for it; false at its end.
-bool Drain(int pipe, std::string& text)
+// Moves what the pipe holds into text, waiting up to the given milliseconds for
+// it; false when nothing came or the pipe is at its end.
+bool Drain(int pipe, std::string& text, int waitMilliseconds)
 {
     pollfd request{pipe, POLLIN, 0};
-    if (::poll(&request, 1, 2) != 1) {
-        return true;
+    if (::poll(&request, 1, waitMilliseconds) != 1) {
+        return false;
     }
     char block[4096];
     const ssize_t count = ::read(pipe, block, sizeof block);
@@ -79,9 +80,11 @@ ChildOutcome RunChild(const ChildRun& run)
             ::wait4(child, &waitStatus, 0, &usage);
             break;
         }
-        Drain(capturedError.readEnd.Get(), outcome.error);
+        Drain(capturedError.readEnd.Get(), outcome.error, 2);
     }
-    while (!outcome.timedOut && Drain(capturedError.readEnd.Get(), outcome.error)) {
+    // What the child wrote is all there now; a daemon it started may hold the
+    // pipe open much longer, so nothing is waited for.
+    while (Drain(capturedError.readEnd.Get(), outcome.error, 0)) {
     }
     outcome.exited = WIFEXITED(waitStatus);
     outcome.status = outcome.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@ struct Program {
     const char* name;
     const char* path;
     const char* expectedOutput;
+    const char* launcher = nullptr;  // runs the program, which is then its first argument
 };
 
 void PrintTo(const Program& program, std::ostream* out)
@@ -25,14 +27,19 @@ void PrintTo(const Program& program, std::ostream* out)
     *out << program.name;
 }
 
-const Program Programs[] = {
+const Program NativePrograms[] = {
     {"kantweg", KANTWEG_PATH, EXPECTED_DIR "/kantweg.out"},
     {"senkweg", SENKWEG_PATH, EXPECTED_DIR "/senkweg.out"},
 };
 
-std::string ProgramName(const testing::TestParamInfo<std::tuple<Program, const char*>>& testCase)
+ChildRun RunOf(const Program& program, const std::vector<std::string>& arguments)
 {
-    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param);
+    if (program.launcher == nullptr) {
+        return {.program = program.path, .arguments = arguments};
+    }
+    std::vector<std::string> launched{program.path};
+    launched.insert(launched.end(), arguments.begin(), arguments.end());
+    return {.program = program.launcher, .arguments = launched};
 }
 
 // Feeds a pipe from a thread of its own, so that input of any size can be given
@@ -104,22 +111,21 @@ const InputCase InputCases[] = {
     {"ArgumentsIgnored", "\n", 0, {"--help", "-v", "/tmp"}},
 };
 
-class ProgramRun : public testing::TestWithParam<std::tuple<Program, const char*>> {
-protected:
-    static const InputCase& Case(const char* name)
-    {
-        for (const InputCase& inputCase : InputCases) {
-            if (std::string_view(inputCase.name) == name) {
-                return inputCase;
-            }
-        }
-        throw std::logic_error("no such input case");
-    }
-};
+void PrintTo(const InputCase& inputCase, std::ostream* out)
+{
+    *out << inputCase.name;
+}
+
+std::string RunName(const testing::TestParamInfo<std::tuple<Program, InputCase>>& testCase)
+{
+    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
+}
+
+class ProgramRun : public testing::TestWithParam<std::tuple<Program, InputCase>> {};
 
 ChildOutcome RunWithInput(const Program& program, const InputCase& inputCase)
 {
-    ChildRun run{.program = program.path, .arguments = inputCase.arguments};
+    ChildRun run = RunOf(program, inputCase.arguments);
     if (!inputCase.input) {
         const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
         run.input = empty.Get();
@@ -134,21 +140,42 @@ ChildOutcome RunWithInput(const Program& program, const InputCase& inputCase)
 
 TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
 {
-    const auto& [program, caseName] = GetParam();
-    const ChildOutcome outcome = RunWithInput(program, Case(caseName));
+    const auto& [program, inputCase] = GetParam();
+    const ChildOutcome outcome = RunWithInput(program, inputCase);
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, ReadFile(program.expectedOutput));
-    EXPECT_EQ(outcome.error, "");
+    if (program.launcher == nullptr) {
+        EXPECT_EQ(outcome.error, "");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ProgramRun,
-                         testing::Combine(testing::ValuesIn(Programs),
-                                          testing::Values("EndOfInput", "EmptyLine", "LineOfText",
-                                                          "TextWithoutLineEnd", "LineWhileInputStaysOpen",
-                                                          "VeryLongLine", "ArgumentsIgnored")),
-                         ProgramName);
+INSTANTIATE_TEST_SUITE_P(Native, ProgramRun,
+                         testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(InputCases)), RunName);
+
+#ifdef WINE_PATH
+// The Windows builds of the programs, run by Wine in a throw-away prefix of the build tree.
+const Program WindowsPrograms[] = {
+    {"kantweg_exe", KANTWEG_EXE_PATH, EXPECTED_DIR "/kantweg.out", WINE_PATH},
+    {"senkweg_exe", SENKWEG_EXE_PATH, EXPECTED_DIR "/senkweg.out", WINE_PATH},
+};
+
+class WindowsEnvironment : public testing::Environment {
+    void SetUp() override
+    {
+        ::setenv("WINEPREFIX", WINE_PREFIX, 1);
+        ::setenv("WINEDEBUG", "-all", 1);
+        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install .NET or a browser
+    }
+};
+
+const testing::Environment* const Wine = testing::AddGlobalTestEnvironment(new WindowsEnvironment);
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProgramRun,
+                         testing::Combine(testing::ValuesIn(WindowsPrograms), testing::ValuesIn(InputCases)),
+                         RunName);
+#endif
 
 class ProgramMemory : public testing::TestWithParam<Program> {};
 
@@ -162,7 +189,7 @@ TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
     EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramMemory, testing::ValuesIn(Programs),
+INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms),
                          [](const testing::TestParamInfo<Program>& testCase) { return testCase.param.name; });
 
 // The standard streams of a fault case, and what must hold them open while the child runs.
@@ -253,7 +280,9 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
 {
     const auto& [program, fault] = GetParam();
     const FaultStreams streams = fault.streams();
-    ChildRun run{.program = program.path, .input = streams.input.Get(), .output = streams.output.Get()};
+    ChildRun run = RunOf(program, {});
+    run.input = streams.input.Get();
+    run.output = streams.output.Get();
     if (fault.prepareChild != nullptr) {
         run.prepareChild = fault.prepareChild;
     }
@@ -276,7 +305,7 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ProgramFault, testing::Combine(testing::ValuesIn(Programs), testing::ValuesIn(FaultCases)),
+INSTANTIATE_TEST_SUITE_P(Native, ProgramFault, testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(FaultCases)),
                          [](const testing::TestParamInfo<std::tuple<Program, FaultCase>>& testCase) {
                              return std::string(std::get<0>(testCase.param).name) + "_" +
                                     std::get<1>(testCase.param).name;
