@@ -5,6 +5,7 @@
 #include "in_out_error.h"
 #include "system_io.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -23,11 +24,8 @@ std::string ShownFileName(std::string_view path)
         return "(unbekannt)";
     }
     std::string shown(path);
-    for (char& character : shown) {
-        if (character < ' ' || character > '~') {
-            character = '?';
-        }
-    }
+    std::replace_if(
+        shown.begin(), shown.end(), [](char character) { return character < ' ' || character > '~'; }, '?');
     return shown;
 }
 
@@ -40,9 +38,9 @@ std::string UnhandledErrorReport(const std::exception_ptr& error, const char* st
         std::rethrow_exception(error);
     } catch (const EInOutError& inOutError) {
         const CodePosition where = inOutError.Where();
-        return "Laufzeitfehler: Ausnahme EInOutError in " + program + " bei " +
-               ShownFileName(where.file) + ":" + DecimalText(where.line) + ": E/A-Fehler " +
-               DecimalText(inOutError.ErrorCode()) + ", " + inOutError.what() + "\r\n";
+        return "Laufzeitfehler: Ausnahme EInOutError in " + program + " bei " + ShownFileName(where.file) + ":" +
+               DecimalText(where.line) + ": E/A-Fehler " + DecimalText(inOutError.ErrorCode()) + ", " +
+               inOutError.what() + "\r\n";
     } catch (const std::bad_alloc&) {
         return "Laufzeitfehler: Ausnahme EOutOfMemory in " + program + ": zu wenig Arbeitsspeicher\r\n";
     } catch (...) {

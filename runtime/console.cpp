@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr std::size_t OutputBlockSize = 64 * 1024;
-constexpr std::size_t InputBlockSize = 64 * 1024;
+constexpr std::size_t OutputBlockSize = std::size_t{64} * 1024;
+constexpr std::size_t InputBlockSize = std::size_t{64} * 1024;
 
 std::string HeldOutput;
 bool OutputIsTerminal = false;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "code_position.h"
 #include "decimal.h"
 
 #include <concepts>
 #include <initializer_list>
-#include "code_position.h"
 #include <string>
 #include <string_view>
 
@@ -13,20 +13,29 @@
 // as soon as it is ended, while a file or pipe gets output in large blocks.
 void StartConsole();
 
+template <typename Piece>
+concept TextPiece = std::convertible_to<const Piece&, std::string_view>;
+
+// Integers are written in decimal, but char is a character and bool no number.
+template <typename Piece>
+concept NumberPiece = std::integral<Piece> && !std::same_as<Piece, char> && !std::same_as<Piece, bool>;
+
 // One piece of an output line: a text, a single character or a decimal integer.
+// Its constructors are implicit, so that a line is written as a braced list of pieces.
 class LinePiece {
 public:
-    template <typename Text>
-        requires std::convertible_to<const Text&, std::string_view>
+    template <TextPiece Text>
+    // cppcheck-suppress noExplicitConstructor
     LinePiece(const Text& text) : text_(text)
     {
     }
 
+    // cppcheck-suppress noExplicitConstructor
     LinePiece(char character) : rendered_(1, character) {}
 
-    template <std::integral Integer>
-        requires(!std::same_as<Integer, char> && !std::same_as<Integer, bool>)
-    LinePiece(Integer value) : rendered_(DecimalText(value))
+    template <NumberPiece Number>
+    // cppcheck-suppress noExplicitConstructor
+    LinePiece(Number value) : rendered_(DecimalText(value))
     {
     }
 
@@ -39,8 +48,7 @@ private:
 
 // Writes the pieces as one line ended by CR LF, then checks the output: raises
 // EInOutError at the caller's position when held output cannot be written.
-void WriteLine(std::initializer_list<LinePiece> pieces,
-               CodePosition where = CodePosition::Here());
+void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where = CodePosition::Here());
 
 // Writes the output held so far, then reads one line from standard input and
 // discards it, in blocks, whatever its length. End of input is not an error;

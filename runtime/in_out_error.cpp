@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-EInOutError::EInOutError(int errorCode, CodePosition where) noexcept
-    : errorCode_(errorCode), where_(where)
+EInOutError::EInOutError(int errorCode, CodePosition where) noexcept : errorCode_(errorCode), where_(where)
 {
 }
 

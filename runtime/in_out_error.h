@@ -1,7 +1,8 @@
 #pragma once
 
-#include <exception>
 #include "code_position.h"
+
+#include <exception>
 
 // Raised when the check after an output line or the final read sees a failed
 // write or read. Carries the OS error code and the statement's code position.

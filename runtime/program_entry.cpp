@@ -1,6 +1,6 @@
+#include "program_entry.h"
 #include "closeout.h"
 #include "console.h"
-#include "program_entry.h"
 
 #include <cstdlib>
 #include <exception>

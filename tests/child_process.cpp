@@ -2,10 +2,11 @@
 
 #include "test_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <poll.h>
 #include <cstdlib>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,11 +55,8 @@ ChildOutcome RunChild(const ChildRun& run)
     Pipe capturedError = MakePipe();
     std::vector<std::string> words{run.program};
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& word) { return word.data(); });
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -84,8 +82,7 @@ ChildOutcome RunChild(const ChildRun& run)
     }
     // What the child wrote is all there now; a daemon it started may hold the
     // pipe open much longer, so nothing is waited for.
-    while (Drain(capturedError.readEnd.Get(), outcome.error, 0)) {
-    }
+    while (Drain(capturedError.readEnd.Get(), outcome.error, 0)) {}
     outcome.exited = WIFEXITED(waitStatus);
     outcome.status = outcome.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);
     outcome.peakMemoryKiB = usage.ru_maxrss;

@@ -7,8 +7,8 @@
 struct ChildRun {
     std::string program;
     std::vector<std::string> arguments{};
-    int input = -1;   // the child's standard input
-    int output = -1;  // the child's standard output; -1 captures it
+    int input = -1;                        // the child's standard input
+    int output = -1;                       // the child's standard output; -1 captures it
     std::function<void()> prepareChild{};  // runs in the child just before exec
 };
 

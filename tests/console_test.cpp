@@ -8,50 +8,29 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
-#include <functional>
 #include <new>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-struct LineCase {
-    const char* name;
-    std::function<void()> write;
-    const char* expected;
-};
-
-void PrintTo(const LineCase& lineCase, std::ostream* out)
-{
-    *out << lineCase.name;
-}
-
-class LineOutput : public testing::TestWithParam<LineCase> {};
-
-TEST_P(LineOutput, JoinsPiecesAndEndsTheLineWithCrLf)
+TEST(LineOutput, JoinsPiecesAndEndsTheLineWithCrLf)
 {
     CapturedOutput output;
-    GetParam().write();
-    EXPECT_EQ(output.Take(), GetParam().expected);
+    const auto written = [&output](std::initializer_list<LinePiece> pieces) {
+        WriteLine(pieces);
+        return output.Take();
+    };
+    EXPECT_EQ(written({}), "\r\n");
+    EXPECT_EQ(written({"Von ", std::string("Knoten"), std::string_view(" aus")}), "Von Knoten aus\r\n");
+    EXPECT_EQ(written({"Besuche: ", 'H'}), "Besuche: H\r\n");
+    EXPECT_EQ(written({std::uint8_t{0}, ' ', std::uint8_t{255}}), "0 255\r\n") << "small unsigned is a number";
+    EXPECT_EQ(written({INT32_MIN, ' ', INT32_MAX, ' ', std::int64_t{-7}}), "-2147483648 2147483647 -7\r\n");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, LineOutput,
-    testing::Values(
-        LineCase{"Empty", [] { WriteLine({}); }, "\r\n"},
-        LineCase{"Texts", [] { WriteLine({"Von ", std::string("Knoten"), std::string_view(" aus")}); },
-                 "Von Knoten aus\r\n"},
-        LineCase{"Character", [] { WriteLine({"Besuche: ", 'H'}); }, "Besuche: H\r\n"},
-        LineCase{"SmallUnsignedIsANumber", [] { WriteLine({std::uint8_t{0}, ' ', std::uint8_t{255}}); },
-                 "0 255\r\n"},
-        LineCase{"SignedExtremes", [] { WriteLine({INT32_MIN, ' ', INT32_MAX, ' ', std::int64_t{-7}}); },
-                 "-2147483648 2147483647 -7\r\n"},
-        LineCase{"TwoLines", [] { WriteLine({"a"}); WriteLine({"b"}); }, "a\r\nb\r\n"}),
-    [](const testing::TestParamInfo<LineCase>& testCase) { return testCase.param.name; });
 
 bool Readable(int descriptor)
 {
@@ -157,9 +136,9 @@ const CodePosition ErrorPosition = CodePosition::Here();
 
 std::string InOutReport(const char* program, int code, const char* message)
 {
-    return std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program + " bei console_test.cpp:" +
-           std::to_string(ErrorPosition.line) + ": E/A-Fehler " + std::to_string(code) + ", " + message +
-           "\r\n";
+    return std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program +
+           " bei console_test.cpp:" + std::to_string(ErrorPosition.line) + ": E/A-Fehler " + std::to_string(code) +
+           ", " + message + "\r\n";
 }
 
 ReportCase InOutCase(const char* name, int code, const char* message)

@@ -51,7 +51,7 @@ public:
     InputFeeder(std::size_t runLength, std::string text, bool keepOpen) : pipe_(MakePipe())
     {
         writer_ = std::thread([this, runLength, text = std::move(text), keepOpen] {
-            const std::string block(64 * 1024, 'x');
+            const std::string block(std::size_t{64} * 1024, 'x');
             for (std::size_t left = runLength; left > 0;) {
                 const std::size_t count = std::min(left, block.size());
                 if (!WriteAll(std::string_view(block).substr(0, count))) {
@@ -91,7 +91,7 @@ private:
     std::thread writer_;
 };
 
-constexpr std::size_t HugeLineLength = 256 * 1024 * 1024;
+constexpr std::size_t HugeLineLength = std::size_t{256} * 1024 * 1024;
 
 struct InputCase {
     const char* name;
@@ -152,7 +152,8 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, ProgramRun,
-                         testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(InputCases)), RunName);
+                         testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(InputCases)),
+                         RunName);
 
 #ifdef WINE_PATH
 // The Windows builds of the programs, run by Wine in a throw-away prefix of the build tree.
@@ -292,8 +293,8 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
     EXPECT_EQ(outcome.status, 1);
     const std::string report = fault.reportOn == ReportOn::Output ? outcome.output : outcome.error;
-    const std::string reportStart = std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program.name + " bei " +
-                                    program.name + ".cpp:";
+    const std::string reportStart =
+        std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program.name + " bei " + program.name + ".cpp:";
     const std::size_t reportAt = report.find(reportStart);
     ASSERT_NE(reportAt, std::string::npos) << report;
     EXPECT_NE(report.find(": E/A-Fehler " + std::to_string(fault.errorCode) + ", ", reportAt), std::string::npos)
@@ -305,7 +306,8 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramFault, testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(FaultCases)),
+INSTANTIATE_TEST_SUITE_P(Native, ProgramFault,
+                         testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(FaultCases)),
                          [](const testing::TestParamInfo<std::tuple<Program, FaultCase>>& testCase) {
                              return std::string(std::get<0>(testCase.param).name) + "_" +
                                     std::get<1>(testCase.param).name;

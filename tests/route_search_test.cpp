@@ -22,7 +22,8 @@ const EdgeTable FullGraph = {{
 }};
 
 // Each edge once, smaller node first.
-const std::multiset<std::pair<int, int>> EveryEdgeOnce = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {2, 4}, {3, 4}};
+const std::multiset<std::pair<int, int>> EveryEdgeOnce = {{0, 1}, {0, 2}, {0, 3}, {1, 2},
+                                                          {1, 3}, {2, 3}, {2, 4}, {3, 4}};
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -102,15 +103,16 @@ TEST_P(RouteSearch, FindsEveryEulerTrailOnceInAscendingOrder)
         << "routes repeat or are out of ascending order";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachStartNode, RouteSearch,
-    testing::Values(SearchCase{0, 44, 196, "0 -> 1 -> 2 -> 0 -> 3 -> 2 -> 4 -> 3 -> 1",
-                               "0 -> 3 -> 4 -> 2 -> 3 -> 1 -> 2 -> 0 -> 1", 1},
-                    SearchCase{1, 44, 196, "1 -> 0 -> 2 -> 1 -> 3 -> 2 -> 4 -> 3 -> 0",
-                               "1 -> 3 -> 4 -> 2 -> 3 -> 0 -> 2 -> 1 -> 0", 0},
-                    SearchCase{2, 0, 239, "", "", 0}, SearchCase{3, 0, 239, "", "", 0},
-                    SearchCase{4, 0, 147, "", "", 0}),
-    [](const testing::TestParamInfo<SearchCase>& testCase) { return "FromNode" + std::to_string(testCase.param.start); });
+INSTANTIATE_TEST_SUITE_P(EachStartNode, RouteSearch,
+                         testing::Values(SearchCase{0, 44, 196, "0 -> 1 -> 2 -> 0 -> 3 -> 2 -> 4 -> 3 -> 1",
+                                                    "0 -> 3 -> 4 -> 2 -> 3 -> 1 -> 2 -> 0 -> 1", 1},
+                                         SearchCase{1, 44, 196, "1 -> 0 -> 2 -> 1 -> 3 -> 2 -> 4 -> 3 -> 0",
+                                                    "1 -> 3 -> 4 -> 2 -> 3 -> 0 -> 2 -> 1 -> 0", 0},
+                                         SearchCase{2, 0, 239, "", "", 0}, SearchCase{3, 0, 239, "", "", 0},
+                                         SearchCase{4, 0, 147, "", "", 0}),
+                         [](const testing::TestParamInfo<SearchCase>& testCase) {
+                             return "FromNode" + std::to_string(testCase.param.start);
+                         });
 
 TEST(RouteSearch, CountsAddToWhatTheCallerLeftThere)
 {

@@ -26,9 +26,8 @@ TEST(Traversal, VisitsEveryNodeOnceDepthFirstFromA)
 {
     CapturedOutput output;
     StartTraversal();
-    EXPECT_EQ(output.Take(),
-              "Besuche: A\r\nBesuche: B\r\nBesuche: C\r\nBesuche: D\r\n"
-              "Besuche: G\r\nBesuche: H\r\nBesuche: E\r\nBesuche: F\r\n");
+    EXPECT_EQ(output.Take(), "Besuche: A\r\nBesuche: B\r\nBesuche: C\r\nBesuche: D\r\n"
+                             "Besuche: G\r\nBesuche: H\r\nBesuche: E\r\nBesuche: F\r\n");
 }
 
 TEST(Traversal, EachTraversalStartsWithNoNodeVisited)
