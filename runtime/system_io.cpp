@@ -5,8 +5,10 @@
 #include <climits>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <csignal>
 #include <unistd.h>
@@ -59,7 +61,9 @@ void PrepareStandardStreams()
 bool IsTerminal(int stream)
 {
 #ifdef _WIN32
-    return _isatty(stream) != 0;
+    // _isatty() holds for any character device, NUL included; only a console has a console mode.
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(stream)), &mode) != 0;
 #else
     return ::isatty(stream) != 0;
 #endif
