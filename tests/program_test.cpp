@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -50,6 +51,8 @@ class InputFeeder {
 public:
     InputFeeder(std::size_t runLength, std::string text, bool keepOpen) : pipe_(MakePipe())
     {
+        // A child that stops reading early makes the writer fail, not the test process die.
+        std::signal(SIGPIPE, SIG_IGN);
         writer_ = std::thread([this, runLength, text = std::move(text), keepOpen] {
             const std::string block(std::size_t{64} * 1024, 'x');
             for (std::size_t left = runLength; left > 0;) {
@@ -59,20 +62,29 @@ public:
                 }
                 left -= count;
             }
-            if (WriteAll(text) && !keepOpen) {
+            delivered_ = WriteAll(text);
+            if (delivered_ && !keepOpen) {
                 pipe_.writeEnd.Close();
             }
         });
     }
-    ~InputFeeder() { writer_.join(); }
+    ~InputFeeder() { Finish(); }
     InputFeeder(const InputFeeder&) = delete;
     InputFeeder& operator=(const InputFeeder&) = delete;
 
     int ReadEnd() const { return pipe_.readEnd.Get(); }
 
-    // The child has its own copy of the read end: the parent's is closed so
-    // that a writer facing a child that no longer reads fails instead of blocking.
-    void ReleaseReadEnd() { pipe_.readEnd.Close(); }
+    // Called once the child has ended. Closes this process's read end, so that a
+    // writer facing a child that stopped reading fails instead of blocking, and
+    // tells whether all input went into the pipe.
+    bool Finish()
+    {
+        pipe_.readEnd.Close();
+        if (writer_.joinable()) {
+            writer_.join();
+        }
+        return delivered_;
+    }
 
 private:
     bool WriteAll(std::string_view rest)
@@ -88,6 +100,7 @@ private:
     }
 
     Pipe pipe_;
+    bool delivered_ = false;
     std::thread writer_;
 };
 
@@ -123,25 +136,30 @@ std::string RunName(const testing::TestParamInfo<std::tuple<Program, InputCase>>
 
 class ProgramRun : public testing::TestWithParam<std::tuple<Program, InputCase>> {};
 
-ChildOutcome RunWithInput(const Program& program, const InputCase& inputCase)
+struct InputRun {
+    ChildOutcome outcome;
+    bool inputDelivered;  // false when the child stopped reading before the line's end
+};
+
+InputRun RunWithInput(const Program& program, const InputCase& inputCase)
 {
     ChildRun run = RunOf(program, inputCase.arguments);
     if (!inputCase.input) {
         const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
         run.input = empty.Get();
-        return RunChild(run);
+        return {RunChild(run), true};
     }
     InputFeeder feeder(inputCase.leadingRun, *inputCase.input, inputCase.keepOpen);
     run.input = feeder.ReadEnd();
     ChildOutcome outcome = RunChild(run);
-    feeder.ReleaseReadEnd();
-    return outcome;
+    return {std::move(outcome), feeder.Finish()};
 }
 
 TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
 {
     const auto& [program, inputCase] = GetParam();
-    const ChildOutcome outcome = RunWithInput(program, inputCase);
+    const auto [outcome, inputDelivered] = RunWithInput(program, inputCase);
+    EXPECT_TRUE(inputDelivered);
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
@@ -184,8 +202,8 @@ TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
 {
     const InputCase shortLine{"Short", "\n"};
     const InputCase hugeLine{"Huge", "\n", HugeLineLength};
-    const ChildOutcome baseline = RunWithInput(GetParam(), shortLine);
-    const ChildOutcome huge = RunWithInput(GetParam(), hugeLine);
+    const ChildOutcome baseline = RunWithInput(GetParam(), shortLine).outcome;
+    const ChildOutcome huge = RunWithInput(GetParam(), hugeLine).outcome;
     ASSERT_EQ(huge.status, 0);
     EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
 }
