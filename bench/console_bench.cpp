@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -28,7 +30,7 @@
 namespace {
 
 constexpr std::size_t HugeLineLength = std::size_t{1} << 30;
-constexpr std::size_t FeedBlockSize = 64 * 1024;
+constexpr std::size_t FeedBlockSize = std::size_t{64} * 1024;
 constexpr int LineRuns = 3;
 constexpr double MiB = 1024.0 * 1024.0;
 
@@ -97,9 +99,9 @@ std::optional<std::string> FindOnPath(const std::string& name)
     const char* path = std::getenv("PATH");
     std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string directory; std::getline(directories, directory, ':');) {
-        const std::string candidate = directory + "/" + name;
+        const std::filesystem::path candidate = std::filesystem::path(directory) / name;
         if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+            return candidate.string();
         }
     }
     return std::nullopt;
@@ -108,9 +110,9 @@ std::optional<std::string> FindOnPath(const std::string& name)
 pid_t Spawn(std::vector<std::string> command, int input, int output, int error)
 {
     std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
+    argv.reserve(command.size() + 1);
+    std::transform(command.begin(), command.end(), std::back_inserter(argv),
+                   [](std::string& word) { return word.data(); });
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child < 0) {
@@ -307,8 +309,8 @@ void PrintWriteCalls(const Subject& subject, const std::optional<std::string>& s
         return;
     }
     const long calls = CountWriteCalls(*strace, subject.path);
-    PrintRow(figure, std::to_string(calls),
-             "goal at most " + std::to_string(subject.writeCallLimit), calls <= subject.writeCallLimit);
+    PrintRow(figure, std::to_string(calls), "goal at most " + std::to_string(subject.writeCallLimit),
+             calls <= subject.writeCallLimit);
 }
 
 void PrintMemoryAndSpeed(const Subject& subject, const Outcome& cat, int null)
@@ -317,7 +319,7 @@ void PrintMemoryAndSpeed(const Subject& subject, const Outcome& cat, int null)
     const Outcome huge = LineOutcome(subject.path, HugeLineLength, null);
     const long addedKiB = huge.peakKiB - baselineKiB;
     const double speedRatio = MiBPerSecond(huge) / MiBPerSecond(cat);
-    PrintRow("peak memory, input \"\\n\"", std::to_string(baselineKiB) + " KiB");
+    PrintRow(R"(peak memory, input "\n")", std::to_string(baselineKiB) + " KiB");
     PrintRow("peak memory, input a 1 GiB line", std::to_string(huge.peakKiB) + " KiB");
     PrintRow("peak memory the long line adds", std::to_string(addedKiB) + " KiB", "goal at most 1024 KiB",
              addedKiB <= 1024);
@@ -338,7 +340,8 @@ void PrintStartupInstructions(const Subject& subject, const std::optional<std::s
     const std::string goal = fixedGoal
                                  ? "goal under " + std::to_string(subject.instructionLimit)
                                  : "goal at most " + Fixed(subject.referenceInstructionFactor, 1) + " x reference";
-    const bool met = fixedGoal ? instructions < subject.instructionLimit : factor <= subject.referenceInstructionFactor;
+    const bool met =
+        fixedGoal ? instructions < subject.instructionLimit : factor <= subject.referenceInstructionFactor;
     PrintRow("start-up instructions", std::to_string(instructions), goal, met);
     PrintRow("C reference writing the same bytes", std::to_string(reference));
     PrintRow("start-up against the reference", Fixed(factor, 2) + " x");
