@@ -36,7 +36,7 @@ void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where)
 void DiscardInputLine(CodePosition where)
 {
     FlushHeldOutput(where);
-    std::array<char, InputBlockSize> block{};
+    std::array<char, InputBlockSize> block;  // filled by each read, so not zeroed first
     for (;;) {
         const ReadResult result = ReadSome(StandardInput, block);
         if (result.errorCode != 0) {
