@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms
 // The standard streams of a fault case, and what must hold them open while the child runs.
 struct FaultStreams {
     Descriptor input;
-    Descriptor output;  // stays -1 where the test captures standard output
-    Descriptor keptOpen;
+    Descriptor output{};  // none where the test captures standard output
+    Descriptor keptOpen{};
 };
 
 enum class ReportOn { Output, Error };
@@ -228,39 +228,12 @@ struct FaultCase {
     ReportOn reportOn;
 };
 
-// Standard input that stays open with nothing to read: a program that waited for it would hang.
-FaultStreams SilentInput()
+// Standard input that stays open with nothing to read, so that a program that
+// waited for it would hang, and the given standard output.
+FaultStreams SilentInputAnd(Descriptor output)
 {
     Pipe silent = MakePipe();
-    return {std::move(silent.readEnd), Descriptor(), std::move(silent.writeEnd)};
-}
-
-FaultStreams FullDevice()
-{
-    FaultStreams streams = SilentInput();
-    streams.output = OpenPath("/dev/full", O_WRONLY);
-    return streams;
-}
-
-FaultStreams PipeWithoutReader()
-{
-    FaultStreams streams = SilentInput();
-    streams.output = std::move(MakePipe().writeEnd);
-    return streams;
-}
-
-FaultStreams OutputOpenedForReading()
-{
-    FaultStreams streams = SilentInput();
-    streams.output = OpenPath("/dev/null", O_RDONLY);
-    return streams;
-}
-
-FaultStreams SmallFileLimit()
-{
-    FaultStreams streams = SilentInput();
-    streams.output = CreateTemporaryFile();
-    return streams;
+    return {std::move(silent.readEnd), std::move(output), std::move(silent.writeEnd)};
 }
 
 void LimitFileSize()
@@ -269,28 +242,24 @@ void LimitFileSize()
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-FaultStreams DirectoryAsInput()
-{
-    return {OpenPath("/", O_RDONLY | O_DIRECTORY), Descriptor(), Descriptor()};
-}
-
-FaultStreams InputOpenedForWriting()
-{
-    return {OpenPath("/dev/null", O_WRONLY), Descriptor(), Descriptor()};
-}
-
 void PrintTo(const FaultCase& fault, std::ostream* out)
 {
     *out << fault.name;
 }
 
 const FaultCase FaultCases[] = {
-    {"OutputDeviceFull", FullDevice, nullptr, ENOSPC, ReportOn::Error},
-    {"OutputPipeWithoutReader", PipeWithoutReader, nullptr, EPIPE, ReportOn::Error},
-    {"OutputNotWritable", OutputOpenedForReading, nullptr, EBADF, ReportOn::Error},
-    {"OutputOverFileSizeLimit", SmallFileLimit, LimitFileSize, EFBIG, ReportOn::Error},
-    {"InputIsDirectory", DirectoryAsInput, nullptr, EISDIR, ReportOn::Output},
-    {"InputNotReadable", InputOpenedForWriting, nullptr, EBADF, ReportOn::Output},
+    {"OutputDeviceFull", [] { return SilentInputAnd(OpenPath("/dev/full", O_WRONLY)); }, nullptr, ENOSPC,
+     ReportOn::Error},
+    {"OutputPipeWithoutReader", [] { return SilentInputAnd(std::move(MakePipe().writeEnd)); }, nullptr, EPIPE,
+     ReportOn::Error},
+    {"OutputNotWritable", [] { return SilentInputAnd(OpenPath("/dev/null", O_RDONLY)); }, nullptr, EBADF,
+     ReportOn::Error},
+    {"OutputOverFileSizeLimit", [] { return SilentInputAnd(CreateTemporaryFile()); }, LimitFileSize, EFBIG,
+     ReportOn::Error},
+    {"InputIsDirectory", [] { return FaultStreams{OpenPath("/", O_RDONLY | O_DIRECTORY)}; }, nullptr, EISDIR,
+     ReportOn::Output},
+    {"InputNotReadable", [] { return FaultStreams{OpenPath("/dev/null", O_WRONLY)}; }, nullptr, EBADF,
+     ReportOn::Output},
 };
 
 class ProgramFault : public testing::TestWithParam<std::tuple<Program, FaultCase>> {};
