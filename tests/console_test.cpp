@@ -38,18 +38,20 @@ bool Readable(int descriptor)
     return ::poll(&request, 1, 0) == 1;
 }
 
+// A pseudo terminal in raw mode, used like a pipe: what is written to the
+// terminal end is read, unchanged, at the controlling end.
 Pipe MakeTerminal()
 {
-    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (controller < 0 || ::grantpt(controller) != 0 || ::unlockpt(controller) != 0) {
+    Descriptor controller(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (controller.Get() < 0 || ::grantpt(controller.Get()) != 0 || ::unlockpt(controller.Get()) != 0) {
         throw std::runtime_error("cannot open a pseudo terminal");
     }
-    Descriptor terminal = OpenPath(::ptsname(controller), O_RDWR | O_NOCTTY);
+    Descriptor terminal = OpenPath(::ptsname(controller.Get()), O_RDWR | O_NOCTTY);
     termios settings{};
     ::tcgetattr(terminal.Get(), &settings);
     ::cfmakeraw(&settings);
     ::tcsetattr(terminal.Get(), TCSANOW, &settings);
-    return {Descriptor(controller), std::move(terminal)};
+    return {std::move(controller), std::move(terminal)};
 }
 
 TEST(HeldOutput, ATerminalGetsEachLineWhenItEndsAPipeWhenFlushed)
