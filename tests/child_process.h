@@ -18,7 +18,7 @@ struct ChildOutcome {
     int status = -1;  // the exit status, or the signal that ended the child
     std::string output;
     std::string error;
-    long peakMemoryKiB = 0;
+    long peakMemoryKiB = 0;  // ru_maxrss, which includes the forking process's memory before exec
 };
 
 // Runs the program with the given standard streams and waits for it, but kills

@@ -198,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, ProgramRun,
 
 class ProgramMemory : public testing::TestWithParam<Program> {};
 
+// The peak counts what this test process had resident before exec as well, so
+// only growth beyond that shows: enough to catch a program that keeps the line.
+// The benchmark measures the program's own peak.
 TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
 {
     const InputCase shortLine{"Short", "\n"};
