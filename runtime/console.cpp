@@ -38,7 +38,7 @@ void DiscardInputLine(CodePosition where)
     FlushHeldOutput(where);
     std::array<char, InputBlockSize> block;  // filled by each read, so not zeroed first
     for (;;) {
-        const ReadResult result = ReadSome(StandardInput, block);
+        const TransferResult result = ReadSome(StandardInput, block);
         if (result.errorCode != 0) {
             throw EInOutError(result.errorCode, where);
         }

@@ -1,46 +1,101 @@
 #include "system_io.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+#include <iterator>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+constexpr const char* DiskFull = "kein Speicherplatz mehr auf dem Geraet";
+constexpr const char* BrokenPipe = "Pipe ohne Leser, die Gegenseite ist geschlossen";
+constexpr const char* NotOpenForAccess = "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet";
+constexpr const char* DeviceError = "Ein-/Ausgabefehler des Geraets";
+constexpr const char* Directory = "die Datei ist ein Verzeichnis";
+constexpr const char* TooLarge = "die Datei ueberschreitet die zulaessige Groesse";
+
+struct KnownError {
+    int errorCode;
+    const char* message;  // cppcheck-suppress unusedStructMember ; read through find_if
+};
+
 #ifdef _WIN32
-// The CRT counts in unsigned int and answers in int.
+// The same failure has the same text as on POSIX, whichever code Windows gives it.
+constexpr KnownError KnownErrors[] = {
+    {ERROR_DISK_FULL, DiskFull},
+    {ERROR_HANDLE_DISK_FULL, DiskFull},
+    {ERROR_BROKEN_PIPE, BrokenPipe},
+    {ERROR_NO_DATA, BrokenPipe},
+    {ERROR_PIPE_NOT_CONNECTED, BrokenPipe},
+    {ERROR_INVALID_HANDLE, NotOpenForAccess},
+    {ERROR_ACCESS_DENIED, NotOpenForAccess},
+    {ERROR_IO_DEVICE, DeviceError},
+    {ERROR_INVALID_FUNCTION, Directory},  // what reading or writing a directory's handle gives
+    {ERROR_FILE_TOO_LARGE, TooLarge},
+};
+
+// WriteFile and ReadFile count in DWORD; the error codes are shown as int.
 constexpr std::size_t LargestTransfer = INT_MAX;
 
-long TransferOut(int stream, const char* bytes, std::size_t count)
+HANDLE StreamHandle(int stream)
 {
-    return _write(stream, bytes, static_cast<unsigned>(std::min(count, LargestTransfer)));
+    constexpr DWORD StandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    return GetStdHandle(StandardHandles[stream]);
 }
 
-long TransferIn(int stream, char* buffer, std::size_t count)
+TransferResult WriteSome(int stream, std::string_view bytes) noexcept
 {
-    return _read(stream, buffer, static_cast<unsigned>(std::min(count, LargestTransfer)));
+    DWORD written = 0;
+    const auto count = static_cast<DWORD>(std::min(bytes.size(), LargestTransfer));
+    if (WriteFile(StreamHandle(stream), bytes.data(), count, &written, nullptr) == 0) {
+        return {0, static_cast<int>(GetLastError())};
+    }
+    return {written, 0};
 }
 #else
+constexpr KnownError KnownErrors[] = {
+    {ENOSPC, DiskFull}, {EPIPE, BrokenPipe}, {EBADF, NotOpenForAccess},
+    {EIO, DeviceError}, {EISDIR, Directory}, {EFBIG, TooLarge},
+};
+
 // Linux moves at most this much in one call anyway.
 constexpr std::size_t LargestTransfer = 0x7ffff000;
 
-long TransferOut(int stream, const char* bytes, std::size_t count)
+// Runs a transfer until it moves bytes or truly fails: again after an
+// interruption, and, when the stream is in non-blocking mode and not ready,
+// once poll() says it is. The mode is left as it is: other processes share it.
+template <typename Transfer>
+TransferResult Retried(int stream, short readiness, Transfer transfer) noexcept
 {
-    return ::write(stream, bytes, std::min(count, LargestTransfer));
+    for (;;) {
+        const ssize_t count = transfer();
+        if (count >= 0) {
+            return {static_cast<std::size_t>(count), 0};
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd request{stream, readiness, 0};
+            if (::poll(&request, 1, -1) < 0 && errno != EINTR) {
+                return {0, errno};
+            }
+        } else if (errno != EINTR) {
+            return {0, errno};
+        }
+    }
 }
 
-long TransferIn(int stream, char* buffer, std::size_t count)
+TransferResult WriteSome(int stream, std::string_view bytes) noexcept
 {
-    return ::read(stream, buffer, std::min(count, LargestTransfer));
+    return Retried(stream, POLLOUT,
+                   [&] { return ::write(stream, bytes.data(), std::min(bytes.size(), LargestTransfer)); });
 }
 #endif
 
@@ -48,11 +103,7 @@ long TransferIn(int stream, char* buffer, std::size_t count)
 
 void PrepareStandardStreams()
 {
-#ifdef _WIN32
-    _setmode(StandardInput, _O_BINARY);
-    _setmode(StandardOutput, _O_BINARY);
-    _setmode(StandardError, _O_BINARY);
-#else
+#ifndef _WIN32
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
@@ -61,9 +112,9 @@ void PrepareStandardStreams()
 bool IsTerminal(int stream)
 {
 #ifdef _WIN32
-    // _isatty() holds for any character device, NUL included; only a console has a console mode.
+    // Only a console has a console mode; NUL and other character devices do not.
     DWORD mode = 0;
-    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(stream)), &mode) != 0;
+    return GetConsoleMode(StreamHandle(stream), &mode) != 0;
 #else
     return ::isatty(stream) != 0;
 #endif
@@ -72,27 +123,36 @@ bool IsTerminal(int stream)
 int WriteAll(int stream, std::string_view bytes) noexcept
 {
     while (!bytes.empty()) {
-        const long written = TransferOut(stream, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
+        const TransferResult result = WriteSome(stream, bytes);
+        if (result.errorCode != 0) {
+            return result.errorCode;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(result.count);
     }
     return 0;
 }
 
-ReadResult ReadSome(int stream, std::span<char> buffer) noexcept
+TransferResult ReadSome(int stream, std::span<char> buffer) noexcept
 {
-    for (;;) {
-        const long count = TransferIn(stream, buffer.data(), buffer.size());
-        if (count >= 0) {
-            return {static_cast<std::size_t>(count), 0};
-        }
-        if (errno != EINTR) {
-            return {0, errno};
-        }
+#ifdef _WIN32
+    DWORD count = 0;
+    const auto wanted = static_cast<DWORD>(std::min(buffer.size(), LargestTransfer));
+    if (ReadFile(StreamHandle(stream), buffer.data(), wanted, &count, nullptr) == 0) {
+        // A pipe whose writer has closed it is at its end, not failed.
+        const DWORD errorCode = GetLastError();
+        return {0, errorCode == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(errorCode)};
     }
+    return {count, 0};
+#else
+    return Retried(stream, POLLIN,
+                   [&] { return ::read(stream, buffer.data(), std::min(buffer.size(), LargestTransfer)); });
+#endif
+}
+
+const char* ErrorMessage(int errorCode) noexcept
+{
+    const auto* const known =
+        std::find_if(std::begin(KnownErrors), std::end(KnownErrors),
+                     [errorCode](const KnownError& error) { return error.errorCode == errorCode; });
+    return known != std::end(KnownErrors) ? known->message : "allgemeiner Ein-/Ausgabefehler";
 }

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
@@ -16,11 +20,15 @@
 
 namespace {
 
+enum class Platform { Linux, Windows };
+
 struct Program {
     const char* name;
     const char* path;
     const char* expectedOutput;
-    const char* launcher = nullptr;  // runs the program, which is then its first argument
+    Platform platform = Platform::Linux;
+    const char* launcher = "";    // runs the program, which is then its first argument
+    const char* skipReason = "";  // why this machine cannot run it
 };
 
 void PrintTo(const Program& program, std::ostream* out)
@@ -33,9 +41,55 @@ const Program NativePrograms[] = {
     {"senkweg", SENKWEG_PATH, EXPECTED_DIR "/senkweg.out"},
 };
 
+// The programs built for other platforms in this build tree, run by Wine in a
+// throw-away prefix and by qemu's user mode.
+const Program WindowsPrograms[] = {
+    {"kantweg", KANTWEG_WINDOWS_PATH, EXPECTED_DIR "/kantweg.out", Platform::Windows, WINDOWS_LAUNCHER,
+     WINDOWS_SKIP_REASON},
+    {"senkweg", SENKWEG_WINDOWS_PATH, EXPECTED_DIR "/senkweg.out", Platform::Windows, WINDOWS_LAUNCHER,
+     WINDOWS_SKIP_REASON},
+};
+
+const Program Arm64Programs[] = {
+    {"kantweg", KANTWEG_ARM64_PATH, EXPECTED_DIR "/kantweg.out", Platform::Linux, ARM64_LAUNCHER,
+     ARM64_SKIP_REASON},
+    {"senkweg", SENKWEG_ARM64_PATH, EXPECTED_DIR "/senkweg.out", Platform::Linux, ARM64_LAUNCHER,
+     ARM64_SKIP_REASON},
+};
+
+class WindowsEnvironment : public testing::Environment {
+    void SetUp() override
+    {
+        ::setenv("WINEPREFIX", WINE_PREFIX, 1);
+        ::setenv("WINEDEBUG", "-all", 1);
+        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install .NET or a browser
+    }
+};
+
+const testing::Environment* const Wine = testing::AddGlobalTestEnvironment(new WindowsEnvironment);
+
+// A test of a program over a table of cases, skipped where the program cannot run here.
+template <typename Case>
+class ProgramTest : public testing::TestWithParam<std::tuple<Program, Case>> {
+protected:
+    void SetUp() override
+    {
+        const char* const skipReason = std::get<0>(this->GetParam()).skipReason;
+        if (*skipReason != '\0') {
+            GTEST_SKIP() << skipReason;
+        }
+    }
+};
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<std::tuple<Program, Case>>& testCase)
+{
+    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
+}
+
 ChildRun RunOf(const Program& program, const std::vector<std::string>& arguments)
 {
-    if (program.launcher == nullptr) {
+    if (*program.launcher == '\0') {
         return {.program = program.path, .arguments = arguments};
     }
     std::vector<std::string> launched{program.path};
@@ -43,17 +97,33 @@ ChildRun RunOf(const Program& program, const std::vector<std::string>& arguments
     return {.program = program.launcher, .arguments = launched};
 }
 
+// How long a stream in non-blocking mode keeps the child waiting: its input
+// comes, or its output is read, only after this.
+constexpr auto LateBy = std::chrono::milliseconds(300);
+
+void SetNonBlocking(int descriptor)
+{
+    ASSERT_EQ(::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK), 0);
+}
+
+bool IsNonBlocking(int descriptor)
+{
+    return (::fcntl(descriptor, F_GETFL) & O_NONBLOCK) != 0;
+}
+
 // Feeds a pipe from a thread of its own, so that input of any size can be given
-// while the child reads it: first a run of 'x' as long as asked, made up as it
-// goes so that the test's own memory stays small, then the text. Closes the
-// pipe at the end unless told to keep it open.
+// while the child reads it: after the delay, first a run of 'x' as long as
+// asked, made up as it goes so that the test's own memory stays small, then the
+// text. Closes the pipe at the end unless told to keep it open.
 class InputFeeder {
 public:
-    InputFeeder(std::size_t runLength, std::string text, bool keepOpen) : pipe_(MakePipe())
+    InputFeeder(std::size_t runLength, std::string text, bool keepOpen, std::chrono::milliseconds delay)
+        : pipe_(MakePipe())
     {
         // A child that stops reading early makes the writer fail, not the test process die.
         std::signal(SIGPIPE, SIG_IGN);
-        writer_ = std::thread([this, runLength, text = std::move(text), keepOpen] {
+        writer_ = std::thread([this, runLength, text = std::move(text), keepOpen, delay] {
+            std::this_thread::sleep_for(delay);
             const std::string block(std::size_t{64} * 1024, 'x');
             for (std::size_t left = runLength; left > 0;) {
                 const std::size_t count = std::min(left, block.size());
@@ -104,7 +174,64 @@ private:
     std::thread writer_;
 };
 
+// Standard output for the child: a pipe of the smallest size in non-blocking
+// mode, which a thread starts reading only after a while, so that the child's
+// writes find it full.
+class LateReader {
+public:
+    LateReader() : pipe_(MakePipe())
+    {
+        ::fcntl(pipe_.writeEnd.Get(), F_SETPIPE_SZ, 4096);
+        SetNonBlocking(pipe_.writeEnd.Get());
+        reader_ = std::thread([this] {
+            std::this_thread::sleep_for(LateBy);
+            // Reads until the child has ended and the pipe is empty, since a
+            // process the child started may keep the pipe open.
+            for (bool childEnded = false; !childEnded;) {
+                childEnded = childEnded_;
+                pollfd request{pipe_.readEnd.Get(), POLLIN, 0};
+                while (::poll(&request, 1, 10) == 1 && Drain()) {}
+            }
+        });
+    }
+    ~LateReader() { Finish(); }
+    LateReader(const LateReader&) = delete;
+    LateReader& operator=(const LateReader&) = delete;
+
+    int WriteEnd() const { return pipe_.writeEnd.Get(); }
+
+    // Called once the child has ended: returns all it wrote.
+    std::string Finish()
+    {
+        childEnded_ = true;
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        return text_;
+    }
+
+private:
+    bool Drain()
+    {
+        char block[4096];
+        const ssize_t count = ::read(pipe_.readEnd.Get(), block, sizeof block);
+        if (count > 0) {
+            text_.append(block, static_cast<std::size_t>(count));
+        }
+        return count > 0;
+    }
+
+    Pipe pipe_;
+    std::atomic<bool> childEnded_ = false;
+    std::string text_;
+    std::thread reader_;
+};
+
 constexpr std::size_t HugeLineLength = std::size_t{256} * 1024 * 1024;
+
+// A standard stream that another process may have put in non-blocking mode,
+// where it is a pipe that keeps the child waiting.
+enum class NonBlocking { None, Input, Output };
 
 struct InputCase {
     const char* name;
@@ -112,6 +239,7 @@ struct InputCase {
     std::size_t leadingRun = 0;        // bytes of 'x' before the input
     std::vector<std::string> arguments{};
     bool keepOpen = false;
+    NonBlocking nonBlocking = NonBlocking::None;
 };
 
 const InputCase InputCases[] = {
@@ -122,6 +250,9 @@ const InputCase InputCases[] = {
     {"LineWhileInputStaysOpen", "\n", 0, {}, true},
     {"VeryLongLine", "\n", HugeLineLength},
     {"ArgumentsIgnored", "\n", 0, {"--help", "-v", "/tmp"}},
+    {"NonBlockingOutputReadLate", "\n", 0, {}, false, NonBlocking::Output},
+    {"NonBlockingInputLineComesLate", "\n", 0, {}, false, NonBlocking::Input},
+    {"NonBlockingInputEndsLateWithoutLine", "", 0, {}, false, NonBlocking::Input},
 };
 
 void PrintTo(const InputCase& inputCase, std::ostream* out)
@@ -129,16 +260,12 @@ void PrintTo(const InputCase& inputCase, std::ostream* out)
     *out << inputCase.name;
 }
 
-std::string RunName(const testing::TestParamInfo<std::tuple<Program, InputCase>>& testCase)
-{
-    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
-}
-
-class ProgramRun : public testing::TestWithParam<std::tuple<Program, InputCase>> {};
+class ProgramRun : public ProgramTest<InputCase> {};
 
 struct InputRun {
     ChildOutcome outcome;
     bool inputDelivered;  // false when the child stopped reading before the line's end
+    bool modeKept;        // false when a stream in non-blocking mode was left blocking
 };
 
 InputRun RunWithInput(const Program& program, const InputCase& inputCase)
@@ -147,54 +274,52 @@ InputRun RunWithInput(const Program& program, const InputCase& inputCase)
     if (!inputCase.input) {
         const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
         run.input = empty.Get();
-        return {RunChild(run), true};
+        return {RunChild(run), true, true};
     }
-    InputFeeder feeder(inputCase.leadingRun, *inputCase.input, inputCase.keepOpen);
+    const bool lateInput = inputCase.nonBlocking == NonBlocking::Input;
+    InputFeeder feeder(inputCase.leadingRun, *inputCase.input, inputCase.keepOpen,
+                       lateInput ? LateBy : std::chrono::milliseconds(0));
     run.input = feeder.ReadEnd();
+    if (lateInput) {
+        SetNonBlocking(run.input);
+    }
+    std::optional<LateReader> lateReader;
+    if (inputCase.nonBlocking == NonBlocking::Output) {
+        run.output = lateReader.emplace().WriteEnd();
+    }
     ChildOutcome outcome = RunChild(run);
-    return {std::move(outcome), feeder.Finish()};
+    const bool modeKept =
+        inputCase.nonBlocking == NonBlocking::None || IsNonBlocking(lateInput ? run.input : run.output);
+    if (lateReader) {
+        outcome.output = lateReader->Finish();
+    }
+    return {std::move(outcome), feeder.Finish(), modeKept};
 }
 
 TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
 {
     const auto& [program, inputCase] = GetParam();
-    const auto [outcome, inputDelivered] = RunWithInput(program, inputCase);
+    const auto [outcome, inputDelivered, modeKept] = RunWithInput(program, inputCase);
     EXPECT_TRUE(inputDelivered);
+    EXPECT_TRUE(modeKept) << "the stream's non-blocking mode, which other processes share, was changed";
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, ReadFile(program.expectedOutput));
-    if (program.launcher == nullptr) {
-        EXPECT_EQ(outcome.error, "");
+    if (program.platform == Platform::Linux) {
+        EXPECT_EQ(outcome.error, "") << "Wine may write notes of its own";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, ProgramRun,
                          testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(InputCases)),
-                         RunName);
-
-#ifdef WINE_PATH
-// The Windows builds of the programs, run by Wine in a throw-away prefix of the build tree.
-const Program WindowsPrograms[] = {
-    {"kantweg_exe", KANTWEG_EXE_PATH, EXPECTED_DIR "/kantweg.out", WINE_PATH},
-    {"senkweg_exe", SENKWEG_EXE_PATH, EXPECTED_DIR "/senkweg.out", WINE_PATH},
-};
-
-class WindowsEnvironment : public testing::Environment {
-    void SetUp() override
-    {
-        ::setenv("WINEPREFIX", WINE_PREFIX, 1);
-        ::setenv("WINEDEBUG", "-all", 1);
-        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install .NET or a browser
-    }
-};
-
-const testing::Environment* const Wine = testing::AddGlobalTestEnvironment(new WindowsEnvironment);
-
+                         CaseName<InputCase>);
 INSTANTIATE_TEST_SUITE_P(Windows, ProgramRun,
                          testing::Combine(testing::ValuesIn(WindowsPrograms), testing::ValuesIn(InputCases)),
-                         RunName);
-#endif
+                         CaseName<InputCase>);
+INSTANTIATE_TEST_SUITE_P(Arm64, ProgramRun,
+                         testing::Combine(testing::ValuesIn(Arm64Programs), testing::ValuesIn(InputCases)),
+                         CaseName<InputCase>);
 
 class ProgramMemory : public testing::TestWithParam<Program> {};
 
@@ -223,11 +348,20 @@ struct FaultStreams {
 
 enum class ReportOn { Output, Error };
 
+// The error codes Windows gives for the faults.
+constexpr int WindowsInvalidHandle = 6;       // ERROR_INVALID_HANDLE
+constexpr int WindowsInvalidFunction = 1;     // ERROR_INVALID_FUNCTION, reading a directory
+constexpr int WindowsDiskFull = 112;          // ERROR_DISK_FULL
+constexpr int WindowsPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
+constexpr int NotCausedOnWindows = 0;
+
 struct FaultCase {
     const char* name;
     FaultStreams (*streams)();
     void (*prepareChild)();
     int errorCode;
+    int windowsErrorCode;  // where Wine gives a code that Windows gives too
+    const char* message;
     ReportOn reportOn;
 };
 
@@ -250,26 +384,33 @@ void PrintTo(const FaultCase& fault, std::ostream* out)
     *out << fault.name;
 }
 
+const char* const NotOpenForAccess = "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet";
+
+// Wine's own server dies of the file size limit, so that case is not run under Wine.
 const FaultCase FaultCases[] = {
     {"OutputDeviceFull", [] { return SilentInputAnd(OpenPath("/dev/full", O_WRONLY)); }, nullptr, ENOSPC,
-     ReportOn::Error},
+     WindowsDiskFull, "kein Speicherplatz mehr auf dem Geraet", ReportOn::Error},
     {"OutputPipeWithoutReader", [] { return SilentInputAnd(std::move(MakePipe().writeEnd)); }, nullptr, EPIPE,
-     ReportOn::Error},
+     WindowsPipeNotConnected, "Pipe ohne Leser, die Gegenseite ist geschlossen", ReportOn::Error},
     {"OutputNotWritable", [] { return SilentInputAnd(OpenPath("/dev/null", O_RDONLY)); }, nullptr, EBADF,
-     ReportOn::Error},
+     WindowsInvalidHandle, NotOpenForAccess, ReportOn::Error},
     {"OutputOverFileSizeLimit", [] { return SilentInputAnd(CreateTemporaryFile()); }, LimitFileSize, EFBIG,
-     ReportOn::Error},
+     NotCausedOnWindows, "die Datei ueberschreitet die zulaessige Groesse", ReportOn::Error},
     {"InputIsDirectory", [] { return FaultStreams{OpenPath("/", O_RDONLY | O_DIRECTORY)}; }, nullptr, EISDIR,
-     ReportOn::Output},
+     WindowsInvalidFunction, "die Datei ist ein Verzeichnis", ReportOn::Output},
     {"InputNotReadable", [] { return FaultStreams{OpenPath("/dev/null", O_WRONLY)}; }, nullptr, EBADF,
-     ReportOn::Output},
+     WindowsInvalidHandle, NotOpenForAccess, ReportOn::Output},
 };
 
-class ProgramFault : public testing::TestWithParam<std::tuple<Program, FaultCase>> {};
+class ProgramFault : public ProgramTest<FaultCase> {};
 
 TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
 {
     const auto& [program, fault] = GetParam();
+    const bool windows = program.platform == Platform::Windows;
+    if (windows && fault.windowsErrorCode == NotCausedOnWindows) {
+        GTEST_SKIP() << "this fault cannot be caused under Wine";
+    }
     const FaultStreams streams = fault.streams();
     ChildRun run = RunOf(program, {});
     run.input = streams.input.Get();
@@ -282,25 +423,33 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     ASSERT_FALSE(outcome.timedOut) << "the program waited for input it does not need";
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
     EXPECT_EQ(outcome.status, 1);
+    const std::filesystem::path file(program.path);
     const std::string report = fault.reportOn == ReportOn::Output ? outcome.output : outcome.error;
-    const std::string reportStart =
-        std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program.name + " bei " + program.name + ".cpp:";
-    const std::size_t reportAt = report.find(reportStart);
+    const std::string expectedReport = "Laufzeitfehler: Ausnahme EInOutError in " + file.filename().string() +
+                                       " bei " + file.stem().string() + ".cpp:";
+    const std::size_t reportAt = report.find(expectedReport);
     ASSERT_NE(reportAt, std::string::npos) << report;
-    EXPECT_NE(report.find(": E/A-Fehler " + std::to_string(fault.errorCode) + ", ", reportAt), std::string::npos)
+    const int errorCode = windows ? fault.windowsErrorCode : fault.errorCode;
+    EXPECT_NE(report.find(": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n", reportAt),
+              std::string::npos)
         << report;
     EXPECT_EQ(report.find("\r\n", reportAt), report.size() - 2) << "one line, ended by CR LF";
     if (fault.reportOn == ReportOn::Output) {
         EXPECT_EQ(report.substr(0, reportAt), ReadFile(program.expectedOutput)) << "all output, then the report";
-        EXPECT_EQ(outcome.error, "");
+        if (!windows) {
+            EXPECT_EQ(outcome.error, "") << "Wine may write notes of its own";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, ProgramFault,
                          testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(FaultCases)),
-                         [](const testing::TestParamInfo<std::tuple<Program, FaultCase>>& testCase) {
-                             return std::string(std::get<0>(testCase.param).name) + "_" +
-                                    std::get<1>(testCase.param).name;
-                         });
+                         CaseName<FaultCase>);
+INSTANTIATE_TEST_SUITE_P(Windows, ProgramFault,
+                         testing::Combine(testing::ValuesIn(WindowsPrograms), testing::ValuesIn(FaultCases)),
+                         CaseName<FaultCase>);
+INSTANTIATE_TEST_SUITE_P(Arm64, ProgramFault,
+                         testing::Combine(testing::ValuesIn(Arm64Programs), testing::ValuesIn(FaultCases)),
+                         CaseName<FaultCase>);
 
 }  // namespace
