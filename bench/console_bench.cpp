@@ -39,7 +39,7 @@ struct Subject {
     std::string path;
     const char* referencePath;  // the C program writing the same bytes
     long writeCallLimit = 0;
-    long instructionLimit = 0;              // start-up goal: under this many instructions, when not 0,
+    long instructionLimit = 0;              // start-up goal: at most this many instructions, when not 0,
     double referenceInstructionFactor = 0;  // else at most this many times the reference's
 };
 
@@ -337,11 +337,11 @@ void PrintStartupInstructions(const Subject& subject, const std::optional<std::s
     const long reference = CountStartupInstructions(*valgrind, subject.referencePath, null);
     const double factor = static_cast<double>(instructions) / static_cast<double>(reference);
     const bool fixedGoal = subject.instructionLimit > 0;
-    const std::string goal = fixedGoal
-                                 ? "goal under " + std::to_string(subject.instructionLimit)
-                                 : "goal at most " + Fixed(subject.referenceInstructionFactor, 1) + " x reference";
+    const std::string goal =
+        "goal at most " + (fixedGoal ? std::to_string(subject.instructionLimit)
+                                     : Fixed(subject.referenceInstructionFactor, 2) + " x reference");
     const bool met =
-        fixedGoal ? instructions < subject.instructionLimit : factor <= subject.referenceInstructionFactor;
+        fixedGoal ? instructions <= subject.instructionLimit : factor <= subject.referenceInstructionFactor;
     PrintRow("start-up instructions", std::to_string(instructions), goal, met);
     PrintRow("C reference writing the same bytes", std::to_string(reference));
     PrintRow("start-up against the reference", Fixed(factor, 2) + " x");
@@ -382,12 +382,12 @@ int main(int argc, char* argv[])
          .path = argc == 3 ? argv[1] : KANTWEG_PATH,
          .referencePath = KANTWEG_REFERENCE_PATH,
          .writeCallLimit = 2,
-         .instructionLimit = 1'000'000},
+         .instructionLimit = 620'000},
         {.name = "senkweg",
          .path = argc == 3 ? argv[2] : SENKWEG_PATH,
          .referencePath = SENKWEG_REFERENCE_PATH,
          .writeCallLimit = 1,
-         .referenceInstructionFactor = 1.5},
+         .referenceInstructionFactor = 1.15},
     };
     // A child that stops reading must make feeding it fail, not end the bench.
     std::signal(SIGPIPE, SIG_IGN);
