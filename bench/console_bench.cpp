@@ -107,38 +107,6 @@ std::optional<std::string> FindOnPath(const std::string& name)
     return std::nullopt;
 }
 
-pid_t Spawn(std::vector<std::string> command, int input, int output, int error)
-{
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    std::transform(command.begin(), command.end(), std::back_inserter(argv),
-                   [](std::string& word) { return word.data(); });
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        FailOn("fork");
-    }
-    if (child == 0) {
-        if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-            ::dup2(error, STDERR_FILENO) < 0) {
-            ::_exit(126);
-        }
-        std::signal(SIGPIPE, SIG_DFL);
-        // A fixed address layout, where the system allows it, keeps the peak memory the same from run to run.
-        ::personality(ADDR_NO_RANDOMIZE);
-        ::execv(argv[0], argv.data());
-        std::perror(argv[0]);
-        ::_exit(127);
-    }
-    return child;
-}
-
-bool HasEnded(pid_t child)
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
-}
-
 int Reap(pid_t child)
 {
     int status = 0;
@@ -148,6 +116,47 @@ int Reap(pid_t child)
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// vfork: until it execs, the child runs in the bench's memory, so that starting it
+// costs no copy of the bench and the start-up figures are the program's own. The
+// child makes only system calls; why it could not start comes back through that
+// memory, to be thrown here.
+pid_t Spawn(std::vector<std::string> command, int input, int output, int error)
+{
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    std::transform(command.begin(), command.end(), std::back_inserter(argv),
+                   [](std::string& word) { return word.data(); });
+    argv.push_back(nullptr);
+    volatile int startError = 0;
+    const pid_t child = ::vfork();
+    if (child < 0) {
+        FailOn("vfork");
+    }
+    if (child == 0) {
+        if (::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
+            ::dup2(error, STDERR_FILENO) >= 0) {
+            std::signal(SIGPIPE, SIG_DFL);
+            // A fixed address layout, where the system allows it, keeps the peak memory the same from run to run.
+            ::personality(ADDR_NO_RANDOMIZE);
+            ::execv(argv[0], argv.data());
+        }
+        startError = errno;
+        ::_exit(127);
+    }
+    if (startError != 0) {
+        Reap(child);
+        errno = startError;
+        FailOn("cannot start " + command.front());
+    }
+    return child;
+}
+
+bool HasEnded(pid_t child)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
 void WriteAll(int descriptor, std::string_view bytes)
@@ -208,7 +217,7 @@ long PeakMemoryKiB(pid_t child)
 
 // Runs the child to its end; fails unless it ends with status 0. The peak memory
 // is read while the child is still alive: wait4's ru_maxrss would also count what
-// the forked bench had resident before exec.
+// the bench had resident before the child's exec.
 Outcome Measure(const Run& run)
 {
     int pipeEnds[2] = {-1, -1};
