@@ -1,6 +1,7 @@
 // Prints figures on how kantweg and senkweg use the system: their write calls,
 // their peak memory and speed while discarding a 1 GiB input line, and their
-// start-up instructions beside a C program that only writes the same bytes.
+// start-up instructions and wall time beside a C program that only writes the
+// same bytes.
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,8 @@ namespace {
 constexpr std::size_t HugeLineLength = std::size_t{1} << 30;
 constexpr std::size_t FeedBlockSize = std::size_t{64} * 1024;
 constexpr int LineRuns = 3;
+constexpr int StartupRuns = 500;
+constexpr double StartupTimeFactorLimit = 1.10;
 constexpr double MiB = 1024.0 * 1024.0;
 
 struct Subject {
@@ -53,7 +56,7 @@ struct Run {
 
 struct Outcome {
     long peakKiB = 0;    // VmHWM before the "\n" came; piped runs only
-    double seconds = 0;  // from spawn to exit
+    double seconds = 0;  // from spawn to reaped exit
 };
 
 [[noreturn]] void FailOn(const std::string& what)
@@ -353,7 +356,27 @@ void PrintStartupInstructions(const Subject& subject, const std::optional<std::s
         fixedGoal ? instructions <= subject.instructionLimit : factor <= subject.referenceInstructionFactor;
     PrintRow("start-up instructions", std::to_string(instructions), goal, met);
     PrintRow("C reference writing the same bytes", std::to_string(reference));
-    PrintRow("start-up against the reference", Fixed(factor, 2) + " x");
+    PrintRow("instructions against the reference", Fixed(factor, 2) + " x");
+}
+
+// The program and its reference start in turn, so that a change in the
+// machine's pace falls on both alike; the best time of each counts.
+void PrintStartupTime(const Subject& subject, int null)
+{
+    const auto wallTime = [null](const std::string& program) {
+        return Measure({{program}, null, STDERR_FILENO}).seconds;
+    };
+    double programBest = std::numeric_limits<double>::infinity();
+    double referenceBest = programBest;
+    for (int run = 0; run < StartupRuns; ++run) {
+        programBest = std::min(programBest, wallTime(subject.path));
+        referenceBest = std::min(referenceBest, wallTime(subject.referencePath));
+    }
+    const double factor = programBest / referenceBest;
+    PrintRow("start-up wall time", Fixed(programBest * 1e6, 0) + " us");
+    PrintRow("C reference wall time", Fixed(referenceBest * 1e6, 0) + " us");
+    PrintRow("wall time against the reference", Fixed(factor, 2) + " x",
+             "goal at most " + Fixed(StartupTimeFactorLimit, 2), factor <= StartupTimeFactorLimit);
 }
 
 void RunBench(const std::vector<Subject>& subjects)
@@ -366,14 +389,16 @@ void RunBench(const std::vector<Subject>& subjects)
     }
     const int null = OpenFile("/dev/null", O_WRONLY);
     const Outcome catOutcome = LineOutcome(*cat, HugeLineLength, null);
-    std::printf("Best of %d runs for each input; cat > /dev/null discards the 1 GiB line at %s MiB/s.\n", LineRuns,
-                Fixed(MiBPerSecond(catOutcome), 0).c_str());
+    std::printf("Best of %d runs for each piped input, of %d for each start-up time; cat > /dev/null discards the "
+                "1 GiB line at %s MiB/s.\n",
+                LineRuns, StartupRuns, Fixed(MiBPerSecond(catOutcome), 0).c_str());
     for (const Subject& subject : subjects) {
         std::printf("\n%s (%s)\n", subject.name, subject.path.c_str());
         std::fflush(stdout);
         PrintWriteCalls(subject, strace);
         PrintMemoryAndSpeed(subject, catOutcome, null);
         PrintStartupInstructions(subject, valgrind, null);
+        PrintStartupTime(subject, null);
     }
     ::close(null);
 }
