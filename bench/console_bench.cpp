@@ -1,6 +1,7 @@
 // Prints figures on how kantweg and senkweg use the system: their write calls,
 // their peak memory and speed while discarding a 1 GiB input line, and their
-// start-up instructions beside a C program that only writes the same bytes.
+// start-up instructions and wall time beside a C program that only writes the
+// same bytes.
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,8 @@ namespace {
 constexpr std::size_t HugeLineLength = std::size_t{1} << 30;
 constexpr std::size_t FeedBlockSize = std::size_t{64} * 1024;
 constexpr int LineRuns = 3;
+constexpr int StartupRuns = 500;
+constexpr double StartupTimeFactorLimit = 1.10;
 constexpr double MiB = 1024.0 * 1024.0;
 
 struct Subject {
@@ -39,7 +42,7 @@ struct Subject {
     std::string path;
     const char* referencePath;  // the C program writing the same bytes
     long writeCallLimit = 0;
-    long instructionLimit = 0;              // start-up goal: under this many instructions, when not 0,
+    long instructionLimit = 0;              // start-up goal: at most this many instructions, when not 0,
     double referenceInstructionFactor = 0;  // else at most this many times the reference's
 };
 
@@ -53,7 +56,7 @@ struct Run {
 
 struct Outcome {
     long peakKiB = 0;    // VmHWM before the "\n" came; piped runs only
-    double seconds = 0;  // from spawn to exit
+    double seconds = 0;  // from spawn to reaped exit
 };
 
 [[noreturn]] void FailOn(const std::string& what)
@@ -107,38 +110,6 @@ std::optional<std::string> FindOnPath(const std::string& name)
     return std::nullopt;
 }
 
-pid_t Spawn(std::vector<std::string> command, int input, int output, int error)
-{
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    std::transform(command.begin(), command.end(), std::back_inserter(argv),
-                   [](std::string& word) { return word.data(); });
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        FailOn("fork");
-    }
-    if (child == 0) {
-        if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-            ::dup2(error, STDERR_FILENO) < 0) {
-            ::_exit(126);
-        }
-        std::signal(SIGPIPE, SIG_DFL);
-        // A fixed address layout, where the system allows it, keeps the peak memory the same from run to run.
-        ::personality(ADDR_NO_RANDOMIZE);
-        ::execv(argv[0], argv.data());
-        std::perror(argv[0]);
-        ::_exit(127);
-    }
-    return child;
-}
-
-bool HasEnded(pid_t child)
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
-}
-
 int Reap(pid_t child)
 {
     int status = 0;
@@ -148,6 +119,47 @@ int Reap(pid_t child)
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// vfork: until it execs, the child runs in the bench's memory, so that starting it
+// costs no copy of the bench and the start-up figures are the program's own. The
+// child makes only system calls; why it could not start comes back through that
+// memory, to be thrown here.
+pid_t Spawn(std::vector<std::string> command, int input, int output, int error)
+{
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    std::transform(command.begin(), command.end(), std::back_inserter(argv),
+                   [](std::string& word) { return word.data(); });
+    argv.push_back(nullptr);
+    volatile int startError = 0;
+    const pid_t child = ::vfork();
+    if (child < 0) {
+        FailOn("vfork");
+    }
+    if (child == 0) {
+        if (::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
+            ::dup2(error, STDERR_FILENO) >= 0) {
+            std::signal(SIGPIPE, SIG_DFL);
+            // A fixed address layout, where the system allows it, keeps the peak memory the same from run to run.
+            ::personality(ADDR_NO_RANDOMIZE);
+            ::execv(argv[0], argv.data());
+        }
+        startError = errno;
+        ::_exit(127);
+    }
+    if (startError != 0) {
+        Reap(child);
+        errno = startError;
+        FailOn("cannot start " + command.front());
+    }
+    return child;
+}
+
+bool HasEnded(pid_t child)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
 void WriteAll(int descriptor, std::string_view bytes)
@@ -208,7 +220,7 @@ long PeakMemoryKiB(pid_t child)
 
 // Runs the child to its end; fails unless it ends with status 0. The peak memory
 // is read while the child is still alive: wait4's ru_maxrss would also count what
-// the forked bench had resident before exec.
+// the bench had resident before the child's exec.
 Outcome Measure(const Run& run)
 {
     int pipeEnds[2] = {-1, -1};
@@ -337,14 +349,34 @@ void PrintStartupInstructions(const Subject& subject, const std::optional<std::s
     const long reference = CountStartupInstructions(*valgrind, subject.referencePath, null);
     const double factor = static_cast<double>(instructions) / static_cast<double>(reference);
     const bool fixedGoal = subject.instructionLimit > 0;
-    const std::string goal = fixedGoal
-                                 ? "goal under " + std::to_string(subject.instructionLimit)
-                                 : "goal at most " + Fixed(subject.referenceInstructionFactor, 1) + " x reference";
+    const std::string goal =
+        "goal at most " + (fixedGoal ? std::to_string(subject.instructionLimit)
+                                     : Fixed(subject.referenceInstructionFactor, 2) + " x reference");
     const bool met =
-        fixedGoal ? instructions < subject.instructionLimit : factor <= subject.referenceInstructionFactor;
+        fixedGoal ? instructions <= subject.instructionLimit : factor <= subject.referenceInstructionFactor;
     PrintRow("start-up instructions", std::to_string(instructions), goal, met);
     PrintRow("C reference writing the same bytes", std::to_string(reference));
-    PrintRow("start-up against the reference", Fixed(factor, 2) + " x");
+    PrintRow("instructions against the reference", Fixed(factor, 2) + " x");
+}
+
+// The program and its reference start in turn, so that a change in the
+// machine's pace falls on both alike; the best time of each counts.
+void PrintStartupTime(const Subject& subject, int null)
+{
+    const auto wallTime = [null](const std::string& program) {
+        return Measure({{program}, null, STDERR_FILENO}).seconds;
+    };
+    double programBest = std::numeric_limits<double>::infinity();
+    double referenceBest = programBest;
+    for (int run = 0; run < StartupRuns; ++run) {
+        programBest = std::min(programBest, wallTime(subject.path));
+        referenceBest = std::min(referenceBest, wallTime(subject.referencePath));
+    }
+    const double factor = programBest / referenceBest;
+    PrintRow("start-up wall time", Fixed(programBest * 1e6, 0) + " us");
+    PrintRow("C reference wall time", Fixed(referenceBest * 1e6, 0) + " us");
+    PrintRow("wall time against the reference", Fixed(factor, 2) + " x",
+             "goal at most " + Fixed(StartupTimeFactorLimit, 2), factor <= StartupTimeFactorLimit);
 }
 
 void RunBench(const std::vector<Subject>& subjects)
@@ -357,14 +389,16 @@ void RunBench(const std::vector<Subject>& subjects)
     }
     const int null = OpenFile("/dev/null", O_WRONLY);
     const Outcome catOutcome = LineOutcome(*cat, HugeLineLength, null);
-    std::printf("Best of %d runs for each input; cat > /dev/null discards the 1 GiB line at %s MiB/s.\n", LineRuns,
-                Fixed(MiBPerSecond(catOutcome), 0).c_str());
+    std::printf("Best of %d runs for each piped input, of %d for each start-up time; cat > /dev/null discards the "
+                "1 GiB line at %s MiB/s.\n",
+                LineRuns, StartupRuns, Fixed(MiBPerSecond(catOutcome), 0).c_str());
     for (const Subject& subject : subjects) {
         std::printf("\n%s (%s)\n", subject.name, subject.path.c_str());
         std::fflush(stdout);
         PrintWriteCalls(subject, strace);
         PrintMemoryAndSpeed(subject, catOutcome, null);
         PrintStartupInstructions(subject, valgrind, null);
+        PrintStartupTime(subject, null);
     }
     ::close(null);
 }
@@ -382,12 +416,12 @@ int main(int argc, char* argv[])
          .path = argc == 3 ? argv[1] : KANTWEG_PATH,
          .referencePath = KANTWEG_REFERENCE_PATH,
          .writeCallLimit = 2,
-         .instructionLimit = 1'000'000},
+         .instructionLimit = 620'000},
         {.name = "senkweg",
          .path = argc == 3 ? argv[2] : SENKWEG_PATH,
          .referencePath = SENKWEG_REFERENCE_PATH,
          .writeCallLimit = 1,
-         .referenceInstructionFactor = 1.5},
+         .referenceInstructionFactor = 1.15},
     };
     // A child that stops reading must make feeding it fail, not end the bench.
     std::signal(SIGPIPE, SIG_IGN);
