@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "decimal.h"
+#include "text.h"
 
 // Nodes 0 to 3 are all joined to each other; node 4 only to nodes 2 and 3.
 EdgeTable EdgeMatrix = {{
@@ -26,7 +27,7 @@ void ExtendRoute(EdgeTable& edges, std::uint8_t node, std::int32_t usedEdges, co
         if (!edges[node][i]) {
             continue;
         }
-        const std::string next = route + " -> " + NodeText(i);
+        const std::string next = Concat({route, " -> ", NodeText(i)});
         if (usedEdges >= EdgeCount - 1) {
             ++RouteCount;
             WriteLine({next});
