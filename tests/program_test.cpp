@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
@@ -85,6 +86,11 @@ template <typename Case>
 std::string CaseName(const testing::TestParamInfo<std::tuple<Program, Case>>& testCase)
 {
     return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
+}
+
+std::string ProgramName(const testing::TestParamInfo<Program>& testCase)
+{
+    return testCase.param.name;
 }
 
 ChildRun RunOf(const Program& program, const std::vector<std::string>& arguments)
@@ -336,8 +342,52 @@ TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
     EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms),
-                         [](const testing::TestParamInfo<Program>& testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms), ProgramName);
+
+#ifdef STATIC_PROGRAMS
+// The exit status of a child that was not allowed to change its root.
+constexpr int RootNotChanged = 124;
+
+// Makes the folder the child's root: at once where it may, as root, else in a
+// user namespace of its own, where it may as well.
+void ChangeRoot(const char* folder)
+{
+    if (::chroot(folder) != 0 && (::unshare(CLONE_NEWUSER) != 0 || ::chroot(folder) != 0)) {
+        ::_exit(RootNotChanged);
+    }
+    if (::chdir("/") != 0) {
+        ::_exit(RootNotChanged);
+    }
+}
+
+class ProgramInEmptyRoot : public testing::TestWithParam<Program> {};
+
+// A release program needs nothing but the kernel: no loader, library or file.
+TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
+{
+    const Program& program = GetParam();
+    const TemporaryFolder root;
+    const std::filesystem::path file = std::filesystem::path(program.path).filename();
+    std::filesystem::copy_file(program.path, root.Path() / file);
+    InputFeeder feeder(0, "\n", false, std::chrono::milliseconds(0));
+    const std::string rootPath = root.Path().string();
+    const ChildRun run{.program = "/" + file.string(), .input = feeder.ReadEnd(), .prepareChild = [&rootPath] {
+                           ChangeRoot(rootPath.c_str());
+                       }};
+    const ChildOutcome outcome = RunChild(run);
+    if (outcome.exited && outcome.status == RootNotChanged) {
+        GTEST_SKIP() << "neither chroot nor a user namespace is allowed here";
+    }
+    EXPECT_TRUE(feeder.Finish());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, ReadFile(program.expectedOutput));
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, ProgramInEmptyRoot, testing::ValuesIn(NativePrograms), ProgramName);
+#endif
 
 // The standard streams of a fault case, and what must hold them open while the child runs.
 struct FaultStreams {

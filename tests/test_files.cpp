@@ -55,6 +55,21 @@ Descriptor CreateTemporaryFile()
     return Descriptor(descriptor);
 }
 
+TemporaryFolder::TemporaryFolder()
+{
+    char name[] = "/tmp/console_test_XXXXXX";
+    if (::mkdtemp(name) == nullptr) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    path_ = name;
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 std::string ReadToEnd(int descriptor)
 {
     std::string content;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,20 @@ Descriptor OpenPath(const char* path, int flags);
 
 // A temporary file that is already unlinked.
 Descriptor CreateTemporaryFile();
+
+// A new, empty folder under /tmp, removed with all it holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // All that can be read from the descriptor, from its current offset to its end.
 std::string ReadToEnd(int descriptor);
