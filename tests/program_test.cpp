@@ -18,6 +18,7 @@
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,18 +46,27 @@ const Program NativePrograms[] = {
 // The programs built for other platforms in this build tree, run by Wine in a
 // throw-away prefix and by qemu's user mode.
 const Program WindowsPrograms[] = {
-    {"kantweg", KANTWEG_WINDOWS_PATH, EXPECTED_DIR "/kantweg.out", Platform::Windows, WINDOWS_LAUNCHER,
+    {"windows_kantweg", KANTWEG_WINDOWS_PATH, EXPECTED_DIR "/kantweg.out", Platform::Windows, WINDOWS_LAUNCHER,
      WINDOWS_SKIP_REASON},
-    {"senkweg", SENKWEG_WINDOWS_PATH, EXPECTED_DIR "/senkweg.out", Platform::Windows, WINDOWS_LAUNCHER,
+    {"windows_senkweg", SENKWEG_WINDOWS_PATH, EXPECTED_DIR "/senkweg.out", Platform::Windows, WINDOWS_LAUNCHER,
      WINDOWS_SKIP_REASON},
 };
 
 const Program Arm64Programs[] = {
-    {"kantweg", KANTWEG_ARM64_PATH, EXPECTED_DIR "/kantweg.out", Platform::Linux, ARM64_LAUNCHER,
+    {"arm64_kantweg", KANTWEG_ARM64_PATH, EXPECTED_DIR "/kantweg.out", Platform::Linux, ARM64_LAUNCHER,
      ARM64_SKIP_REASON},
-    {"senkweg", SENKWEG_ARM64_PATH, EXPECTED_DIR "/senkweg.out", Platform::Linux, ARM64_LAUNCHER,
+    {"arm64_senkweg", SENKWEG_ARM64_PATH, EXPECTED_DIR "/senkweg.out", Platform::Linux, ARM64_LAUNCHER,
      ARM64_SKIP_REASON},
 };
+
+// The programs of every platform, for the tables of cases that all of them go through.
+std::vector<Program> EveryPlatformsPrograms()
+{
+    std::vector<Program> programs(std::begin(NativePrograms), std::end(NativePrograms));
+    programs.insert(programs.end(), std::begin(WindowsPrograms), std::end(WindowsPrograms));
+    programs.insert(programs.end(), std::begin(Arm64Programs), std::end(Arm64Programs));
+    return programs;
+}
 
 class WindowsEnvironment : public testing::Environment {
     void SetUp() override
@@ -317,14 +327,9 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramRun,
-                         testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(InputCases)),
-                         CaseName<InputCase>);
-INSTANTIATE_TEST_SUITE_P(Windows, ProgramRun,
-                         testing::Combine(testing::ValuesIn(WindowsPrograms), testing::ValuesIn(InputCases)),
-                         CaseName<InputCase>);
-INSTANTIATE_TEST_SUITE_P(Arm64, ProgramRun,
-                         testing::Combine(testing::ValuesIn(Arm64Programs), testing::ValuesIn(InputCases)),
+INSTANTIATE_TEST_SUITE_P(EveryPlatform, ProgramRun,
+                         testing::Combine(testing::ValuesIn(EveryPlatformsPrograms()),
+                                          testing::ValuesIn(InputCases)),
                          CaseName<InputCase>);
 
 class ProgramMemory : public testing::TestWithParam<Program> {};
@@ -492,14 +497,9 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramFault,
-                         testing::Combine(testing::ValuesIn(NativePrograms), testing::ValuesIn(FaultCases)),
-                         CaseName<FaultCase>);
-INSTANTIATE_TEST_SUITE_P(Windows, ProgramFault,
-                         testing::Combine(testing::ValuesIn(WindowsPrograms), testing::ValuesIn(FaultCases)),
-                         CaseName<FaultCase>);
-INSTANTIATE_TEST_SUITE_P(Arm64, ProgramFault,
-                         testing::Combine(testing::ValuesIn(Arm64Programs), testing::ValuesIn(FaultCases)),
+INSTANTIATE_TEST_SUITE_P(EveryPlatform, ProgramFault,
+                         testing::Combine(testing::ValuesIn(EveryPlatformsPrograms()),
+                                          testing::ValuesIn(FaultCases)),
                          CaseName<FaultCase>);
 
 }  // namespace
