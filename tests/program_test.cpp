@@ -483,7 +483,7 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     const std::string expectedReport = "Laufzeitfehler: Ausnahme EInOutError in " + file.filename().string() +
                                        " bei " + file.stem().string() + ".cpp:";
     const std::size_t reportAt = report.find(expectedReport);
-    ASSERT_NE(reportAt, std::string::npos) << report;
+    ASSERT_NE(reportAt, std::string::npos) << "output: " << outcome.output << "\nerror: " << outcome.error;
     const int errorCode = windows ? fault.windowsErrorCode : fault.errorCode;
     EXPECT_NE(report.find(": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n", reportAt),
               std::string::npos)
