@@ -24,21 +24,14 @@ function(normalise_modes folder programs_dir)
     file(CHMOD ${folder} ${programs} PERMISSIONS ${executable})
 endfunction()
 
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
-    if(NOT status EQUAL 0 OR commit_time STREQUAL "")
-        message(FATAL_ERROR "${SOURCE_DIR} is no git checkout: set SOURCE_DATE_EPOCH to the time of the release, "
-                            "in seconds since 1970")
-    endif()
-    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 
+# strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
 if(ARCHIVE_FORMAT STREQUAL "zip")
     # zip keeps each file's mode and time, the time as local time: so both are set first, and the time zone is UTC.
