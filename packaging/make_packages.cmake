@@ -4,11 +4,9 @@
 # gives the same bytes: every time stored is the last commit's
 # (SOURCE_DATE_EPOCH), and owners, modes and the order of entries are fixed.
 #
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DVERSION=... -DARCHIVE=NAME
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPACKAGE=... -DVERSION=... -DARCHIVE=NAME
 #         -DARCHIVE_FORMAT=tar.gz|zip [-DDEBIAN_ARCHITECTURE=amd64|arm64] -P make_packages.cmake
 cmake_minimum_required(VERSION 3.25)
-
-set(package kantweg-senkweg)
 
 function(run)
     execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
@@ -56,7 +54,7 @@ endif()
 # The Debian package: the programs and manual pages in /usr, with the files Debian asks for.
 file(STRINGS ${SOURCE_DIR}/packaging/changelog latest_entry LIMIT_COUNT 1)
 string(REPLACE "." "\\." version_pattern ${VERSION})
-if(NOT latest_entry MATCHES "^${package} \\(${version_pattern}\\) ")
+if(NOT latest_entry MATCHES "^${PACKAGE} \\(${version_pattern}\\) ")
     message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${VERSION}")
 endif()
 
@@ -65,11 +63,11 @@ foreach(component programs manuals)
     run(${CMAKE_COMMAND} -E env DESTDIR=${root}
         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr --component ${component} --strip)
 endforeach()
-set(doc ${root}/usr/share/doc/${package})
+set(doc ${root}/usr/share/doc/${PACKAGE})
 file(MAKE_DIRECTORY ${doc} ${root}/usr/share/lintian/overrides ${root}/DEBIAN)
 file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${doc}/copyright)
 file(COPY_FILE ${SOURCE_DIR}/packaging/changelog ${doc}/changelog)
-file(COPY_FILE ${SOURCE_DIR}/packaging/lintian-overrides ${root}/usr/share/lintian/overrides/${package})
+file(COPY_FILE ${SOURCE_DIR}/packaging/lintian-overrides ${root}/usr/share/lintian/overrides/${PACKAGE})
 file(GLOB_RECURSE manual_pages ${root}/usr/share/man/*.1)
 run(gzip -9n ${manual_pages} ${doc}/changelog)
 
@@ -90,4 +88,4 @@ normalise_modes(${root} ${root}/usr/bin)
 # copied as they are, would stay.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true ${root}/*)
 run(touch -d @${epoch} ${root} ${entries})
-run(dpkg-deb --root-owner-group -Zxz --build ${root} ${OUTPUT_DIR}/${package}_${VERSION}_${DEBIAN_ARCHITECTURE}.deb)
+run(dpkg-deb --root-owner-group -Zxz --build ${root} ${OUTPUT_DIR}/${PACKAGE}_${VERSION}_${DEBIAN_ARCHITECTURE}.deb)

@@ -56,7 +56,8 @@ set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts 
 add_custom_target(packages
     COMMAND ${CMAKE_COMMAND}
             -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PACKAGES_DIR}
-            -DVERSION=${PROJECT_VERSION} -DARCHIVE=kantweg-senkweg-${PROJECT_VERSION}-${platform_name}
+            -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION}
+            -DARCHIVE=${PACKAGE_NAME}-${PROJECT_VERSION}-${platform_name}
             -DARCHIVE_FORMAT=$<IF:$<BOOL:${WIN32}>,zip,tar.gz> -DDEBIAN_ARCHITECTURE=${debian_architecture}
             -P ${PROJECT_SOURCE_DIR}/packaging/make_packages.cmake
     VERBATIM)
