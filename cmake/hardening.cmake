@@ -1,11 +1,9 @@
 # The hardening Debian's dpkg-buildflags gives the compiled code of its
-# packages, as far as each target supports it, for every target that links
-# project_options.
-#
-# The canary of -fstack-protector-strong and the checked functions of
-# _FORTIFY_SOURCE come from the C library on Linux and from GCC's libssp on
-# Windows, which the static link takes in whole. _FORTIFY_SOURCE checks only
-# what optimisation can see of buffer sizes, and unoptimised it is an error.
+# packages, for every target that links project_options, as far as the target
+# supports it. The stack protector's canary and _FORTIFY_SOURCE's checked
+# functions come from the C library on Linux, and on Windows from GCC's libssp,
+# linked in statically. _FORTIFY_SOURCE sees buffer sizes only in optimised
+# code, and the C library warns of it elsewhere.
 target_compile_options(project_options INTERFACE -fstack-protector-strong)
 if(WIN32)
     # Given at the link too, the flag has GCC link libssp.
@@ -15,7 +13,8 @@ target_compile_definitions(project_options INTERFACE
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=3>)
 
 # Windows probes each page of a large stack frame itself, and mingw-w64's GCC
-# fails on -fstack-clash-protection; nor does Windows check branch targets.
+# stops with an internal error on -fstack-clash-protection; nor does Windows
+# check branch targets.
 if(NOT WIN32)
     target_compile_options(project_options INTERFACE -fstack-clash-protection)
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64)
