@@ -1,0 +1,72 @@
+# The platforms the programs are built for, one entry each. Everything that
+# builds, tests or packages the programs of a platform takes its facts from here:
+#   name        also the name of its configure, build and workflow presets
+#   TOOLCHAIN   its toolchain file in cmake/; none for the programs this machine builds itself
+#   RUN         how tests run its programs: native, or the runner and its options
+#   TOOLS       the Debian packages that bring its compiler and its runner
+#   ARCHIVE     the platform as the name of its archive says it
+#   DEBIAN      the Debian architectures whose .deb holds its programs
+#   RPM         the architecture of its .rpm
+#
+# Run as a script, it prints the Debian packages of every platform's tools:
+#   cmake -P cmake/platforms.cmake
+set(PLATFORMS "")
+macro(platform name)
+    cmake_parse_arguments(platform_${name} "" "TOOLCHAIN;ARCHIVE;RPM" "RUN;TOOLS;DEBIAN" ${ARGN})
+    list(APPEND PLATFORMS ${name})
+endmacro()
+
+platform(linux-x86_64 RUN native TOOLS g++
+         ARCHIVE linux-x86_64 DEBIAN amd64 RPM x86_64)
+platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64 TOOLS g++-aarch64-linux-gnu qemu-user
+         ARCHIVE linux-arm64 DEBIAN arm64 RPM aarch64)
+# ARMv5TE soft-float code, which runs on the ARMv6 of the first Raspberry Pi and
+# Pi Zero and on every later 32-bit ARM; so the tests run it on that CPU.
+platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm -cpu arm1176
+         TOOLS g++-arm-linux-gnueabi qemu-user ARCHIVE linux-arm32-armv6-and-later DEBIAN armhf armel)
+platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64 TOOLS g++-riscv64-linux-gnu qemu-user
+         ARCHIVE linux-riscv64 DEBIAN riscv64)
+platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64 TOOLS g++-mingw-w64-x86-64 wine64
+         ARCHIVE win64)
+
+# find_platform_tools(name): for a platform built by a toolchain file, finds its
+# compiler, objdump and runner, and sets in the caller's scope
+#   platform_<name>_SYSTEM     the system it builds for (Linux, Windows)
+#   platform_<name>_SUFFIX     the suffix of its programs' file names
+#   platform_<name>_OBJDUMP    its objdump
+#   platform_<name>_RUNNER     its runner with the runner's options
+#   platform_<name>_MISSING    the Debian packages it needs when a tool is missing, else ""
+function(find_platform_tools name)
+    # The toolchain file only sets variables, which stay in this function.
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${platform_${name}_TOOLCHAIN})
+    string(MAKE_C_IDENTIFIER ${name} id)
+    string(TOUPPER ${id} ID)
+    find_program(${ID}_COMPILER ${CMAKE_CXX_COMPILER})
+    find_program(${ID}_OBJDUMP ${CROSS_TRIPLET}-objdump)
+    set(runner ${platform_${name}_RUN})
+    list(POP_FRONT runner runner_program)
+    find_program(${ID}_RUNNER ${runner_program} PATHS /usr/lib/wine)
+    set(missing "")
+    if(NOT ${ID}_COMPILER OR NOT ${ID}_OBJDUMP OR NOT ${ID}_RUNNER)
+        list(JOIN platform_${name}_TOOLS " " missing)
+    endif()
+    set(suffix "")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+        set(suffix .exe)
+    endif()
+    set(platform_${name}_SYSTEM ${CMAKE_SYSTEM_NAME} PARENT_SCOPE)
+    set(platform_${name}_SUFFIX "${suffix}" PARENT_SCOPE)
+    set(platform_${name}_OBJDUMP ${${ID}_OBJDUMP} PARENT_SCOPE)
+    set(platform_${name}_RUNNER ${${ID}_RUNNER} ${runner} PARENT_SCOPE)
+    set(platform_${name}_MISSING "${missing}" PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    set(tools "")
+    foreach(name ${PLATFORMS})
+        list(APPEND tools ${platform_${name}_TOOLS})
+    endforeach()
+    list(REMOVE_DUPLICATES tools)
+    list(JOIN tools " " tools)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${tools})
+endif()
