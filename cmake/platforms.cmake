@@ -3,7 +3,8 @@
 #   name        also the name of its configure, build and workflow presets
 #   TOOLCHAIN   its toolchain file in cmake/; none for the programs this machine builds itself
 #   RUN         how tests run its programs: native, or the runner and its options
-#   TOOLS       the Debian packages that bring its compiler and its runner
+#   BUILD_TOOLS the Debian packages that bring its compiler
+#   RUN_TOOLS   the Debian packages that bring its runner, where it needs one
 #   ARCHIVE     the platform as the name of its archive says it
 #   DEBIAN      the Debian architectures whose .deb holds its programs
 #   RPM         the architecture of its .rpm
@@ -12,21 +13,27 @@
 #   cmake -P cmake/platforms.cmake
 set(PLATFORMS "")
 macro(platform name)
-    cmake_parse_arguments(platform_${name} "" "TOOLCHAIN;ARCHIVE;RPM" "RUN;TOOLS;DEBIAN" ${ARGN})
+    cmake_parse_arguments(platform_${name} "" "TOOLCHAIN;ARCHIVE;RPM" "RUN;BUILD_TOOLS;RUN_TOOLS;DEBIAN" ${ARGN})
     list(APPEND PLATFORMS ${name})
 endmacro()
 
-platform(linux-x86_64 RUN native TOOLS g++
+platform(linux-x86_64 RUN native BUILD_TOOLS g++
          ARCHIVE linux-x86_64 DEBIAN amd64 RPM x86_64)
-platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64 TOOLS g++-aarch64-linux-gnu qemu-user
+platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64
+         BUILD_TOOLS g++-aarch64-linux-gnu RUN_TOOLS qemu-user
          ARCHIVE linux-arm64 DEBIAN arm64 RPM aarch64)
 # ARMv5TE soft-float code, which runs on the ARMv6 of the first Raspberry Pi and
-# Pi Zero and on every later 32-bit ARM; so the tests run it on that CPU.
+# Pi Zero and on every later 32-bit ARM; so the tests run it on that CPU. Its
+# Debian packages are for armhf, the architecture of Raspberry Pi OS and of
+# Debian on 32-bit ARM, and for armel.
 platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm -cpu arm1176
-         TOOLS g++-arm-linux-gnueabi qemu-user ARCHIVE linux-arm32-armv6-and-later DEBIAN armhf armel)
-platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64 TOOLS g++-riscv64-linux-gnu qemu-user
+         BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user
+         ARCHIVE linux-arm-32bit-armv6-and-later DEBIAN armhf armel)
+platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64
+         BUILD_TOOLS g++-riscv64-linux-gnu RUN_TOOLS qemu-user
          ARCHIVE linux-riscv64 DEBIAN riscv64)
-platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64 TOOLS g++-mingw-w64-x86-64 wine64
+platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64
+         BUILD_TOOLS g++-mingw-w64-x86-64 RUN_TOOLS wine64
          ARCHIVE win64)
 
 # find_platform_tools(name): for a platform built by a toolchain file, finds its
@@ -35,6 +42,7 @@ platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64 TOOLS g++-mingw-w64
 #   platform_<name>_SUFFIX     the suffix of its programs' file names
 #   platform_<name>_OBJDUMP    its objdump
 #   platform_<name>_RUNNER     its runner with the runner's options
+#   platform_<name>_COMPILER   its compiler, if found
 #   platform_<name>_MISSING    the Debian packages it needs when a tool is missing, else ""
 function(find_platform_tools name)
     # The toolchain file only sets variables, which stay in this function.
@@ -48,7 +56,8 @@ function(find_platform_tools name)
     find_program(${ID}_RUNNER ${runner_program} PATHS /usr/lib/wine)
     set(missing "")
     if(NOT ${ID}_COMPILER OR NOT ${ID}_OBJDUMP OR NOT ${ID}_RUNNER)
-        list(JOIN platform_${name}_TOOLS " " missing)
+        set(missing ${platform_${name}_BUILD_TOOLS} ${platform_${name}_RUN_TOOLS})
+        list(JOIN missing " " missing)
     endif()
     set(suffix "")
     if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -56,6 +65,7 @@ function(find_platform_tools name)
     endif()
     set(platform_${name}_SYSTEM ${CMAKE_SYSTEM_NAME} PARENT_SCOPE)
     set(platform_${name}_SUFFIX "${suffix}" PARENT_SCOPE)
+    set(platform_${name}_COMPILER ${${ID}_COMPILER} PARENT_SCOPE)
     set(platform_${name}_OBJDUMP ${${ID}_OBJDUMP} PARENT_SCOPE)
     set(platform_${name}_RUNNER ${${ID}_RUNNER} ${runner} PARENT_SCOPE)
     set(platform_${name}_MISSING "${missing}" PARENT_SCOPE)
@@ -64,7 +74,7 @@ endfunction()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     set(tools "")
     foreach(name ${PLATFORMS})
-        list(APPEND tools ${platform_${name}_TOOLS})
+        list(APPEND tools ${platform_${name}_BUILD_TOOLS} ${platform_${name}_RUN_TOOLS})
     endforeach()
     list(REMOVE_DUPLICATES tools)
     list(JOIN tools " " tools)
