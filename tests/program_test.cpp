@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <poll.h>
 #include <sched.h>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
