@@ -75,22 +75,27 @@ function(stage_system_install root)
     run(gzip -9n ${manual_pages})
 endfunction()
 
+if(NOT DEBIAN_ARCHITECTURES AND NOT RPM_ARCHITECTURE)
+    return()
+endif()
+
 # The newest entry of packaging/changelog, which must be this version's:
-# sets changelog_lines (its text), changelog_author and changelog_date.
+# sets changelog_text (its lines, each item begun by "- "), changelog_author and changelog_date.
 file(STRINGS ${SOURCE_DIR}/packaging/changelog changelog)
 list(GET changelog 0 latest_entry)
 string(REPLACE "." "\\." version_pattern ${VERSION})
 if(NOT latest_entry MATCHES "^${package} \\(${version_pattern}\\) ")
     message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${VERSION}")
 endif()
-set(changelog_lines "")
+set(changelog_text "")
 foreach(line ${changelog})
     if(line MATCHES "^ -- (.*)  (.*)$")
         set(changelog_author ${CMAKE_MATCH_1})
         set(changelog_date ${CMAKE_MATCH_2})
         break()
     elseif(line MATCHES "^  (.*)$")
-        list(APPEND changelog_lines "${CMAKE_MATCH_1}")
+        string(REGEX REPLACE "^\\* " "- " item_line "${CMAKE_MATCH_1}")
+        string(APPEND changelog_text "${item_line}\n")
     endif()
 endforeach()
 
@@ -153,8 +158,6 @@ if(RPM_ARCHITECTURE)
     # rpm dates a changelog entry by its day, "Wed Dec 16 2026".
     string(REGEX REPLACE "^([A-Za-z]+), ([0-9]+) ([A-Za-z]+) ([0-9]+) .*$" "\\1 \\3 \\2 \\4" changelog_day
            "${changelog_date}")
-    list(TRANSFORM changelog_lines REPLACE "^\\* " "- ")
-    list(JOIN changelog_lines "\n" changelog_text)
     configure_file(${SOURCE_DIR}/packaging/rpm.spec.in ${stage}/${package}.spec @ONLY)
     run(${CMAKE_COMMAND} -E env LC_ALL=C TZ=UTC
         rpmbuild -bb --quiet --target ${RPM_ARCHITECTURE}-linux
