@@ -2,7 +2,8 @@
 # builds, tests or packages the programs of a platform takes its facts from here:
 #   name        also the name of its configure, build and workflow presets
 #   TOOLCHAIN   its toolchain file in cmake/; none for the programs this machine builds itself
-#   RUN         how tests run its programs: native, or the runner and its options
+#   RUN         how tests run its programs: native, or the runner and its options;
+#               qemu's static build, which runs in an empty root as the programs do
 #   BUILD_TOOLS the Debian packages that bring its compiler
 #   RUN_TOOLS   the Debian packages that bring its runner, where it needs one
 #   ARCHIVE     the platform as the name of its archive says it
@@ -19,18 +20,18 @@ endmacro()
 
 platform(linux-x86_64 RUN native BUILD_TOOLS g++
          ARCHIVE linux-x86_64 DEBIAN amd64 RPM x86_64)
-platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64
-         BUILD_TOOLS g++-aarch64-linux-gnu RUN_TOOLS qemu-user
+platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64-static
+         BUILD_TOOLS g++-aarch64-linux-gnu RUN_TOOLS qemu-user-static
          ARCHIVE linux-arm64 DEBIAN arm64 RPM aarch64)
 # ARMv5TE soft-float code, which runs on the ARMv6 of the first Raspberry Pi and
 # Pi Zero and on every later 32-bit ARM; so the tests run it on that CPU. Its
 # Debian packages are for armhf, the architecture of Raspberry Pi OS and of
 # Debian on 32-bit ARM, and for armel.
-platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm -cpu arm1176
-         BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user
+platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm-static -cpu arm1176
+         BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user-static
          ARCHIVE linux-arm-32bit-armv6-and-later DEBIAN armhf armel)
-platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64
-         BUILD_TOOLS g++-riscv64-linux-gnu RUN_TOOLS qemu-user
+platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64-static
+         BUILD_TOOLS g++-riscv64-linux-gnu RUN_TOOLS qemu-user-static
          ARCHIVE linux-riscv64 DEBIAN riscv64)
 platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64
          BUILD_TOOLS g++-mingw-w64-x86-64 RUN_TOOLS wine64

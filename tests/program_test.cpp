@@ -351,20 +351,40 @@ void ChangeRoot(const char* folder)
     }
 }
 
+std::vector<Program> EveryLinuxPlatformsPrograms()
+{
+    std::vector<Program> programs = EveryPlatformsPrograms();
+    std::erase_if(programs, [](const Program& program) { return program.platform != Platform::Linux; });
+    return programs;
+}
+
 class ProgramInEmptyRoot : public testing::TestWithParam<Program> {};
 
-// A release program needs nothing but the kernel: no loader, library or file.
+// A release program needs nothing but the kernel, or, for another processor,
+// the kernel and qemu's static build: no loader, library or file.
 TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
 {
     const Program& program = GetParam();
+    if (*program.skipReason != '\0') {
+        GTEST_SKIP() << program.skipReason;
+    }
     const TemporaryFolder root;
-    const std::filesystem::path file = std::filesystem::path(program.path).filename();
-    std::filesystem::copy_file(program.path, root.Path() / file);
+    const auto copyToRoot = [&root](const std::string& path) {
+        const std::filesystem::path file = std::filesystem::path(path).filename();
+        std::filesystem::copy_file(path, root.Path() / file);
+        return (std::filesystem::path("/") / file).string();
+    };
+    const std::string pathInRoot = copyToRoot(program.path);
+    Program inRoot = program;
+    inRoot.path = pathInRoot.c_str();
+    if (!inRoot.runner.empty()) {
+        inRoot.runner.front() = copyToRoot(program.runner.front());
+    }
     InputFeeder feeder(0, "\n", false, std::chrono::milliseconds(0));
     const std::string rootPath = root.Path().string();
-    const ChildRun run{.program = "/" + file.string(), .input = feeder.ReadEnd(), .prepareChild = [&rootPath] {
-                           ChangeRoot(rootPath.c_str());
-                       }};
+    ChildRun run = RunOf(inRoot, {});
+    run.input = feeder.ReadEnd();
+    run.prepareChild = [&rootPath] { ChangeRoot(rootPath.c_str()); };
     const ChildOutcome outcome = RunChild(run);
     if (outcome.exited && outcome.status == RootNotChanged) {
         GTEST_SKIP() << "neither chroot nor a user namespace is allowed here";
@@ -377,7 +397,8 @@ TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
     EXPECT_EQ(outcome.error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramInEmptyRoot, testing::ValuesIn(NativePrograms), ProgramName);
+INSTANTIATE_TEST_SUITE_P(EveryLinuxPlatform, ProgramInEmptyRoot, testing::ValuesIn(EveryLinuxPlatformsPrograms()),
+                         ProgramName);
 #endif
 
 // The standard streams of a fault case, and what must hold them open while the child runs.
