@@ -14,6 +14,7 @@
 #include <optional>
 #include <poll.h>
 #include <sched.h>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
@@ -29,8 +30,8 @@ struct Program {
     const char* path;
     const char* expectedOutput;
     Platform platform = Platform::Linux;
-    const char* launcher = "";    // runs the program, which is then its first argument
-    const char* skipReason = "";  // why this machine cannot run it
+    std::vector<std::string> runner{};  // runs the program, which is then its first argument after the runner's own
+    const char* skipReason = "";        // why this machine cannot run it
 };
 
 void PrintTo(const Program& program, std::ostream* out)
@@ -38,40 +39,24 @@ void PrintTo(const Program& program, std::ostream* out)
     *out << program.name;
 }
 
-const Program NativePrograms[] = {
-    {"kantweg", KANTWEG_PATH, EXPECTED_DIR "/kantweg.out"},
-    {"senkweg", SENKWEG_PATH, EXPECTED_DIR "/senkweg.out"},
-};
+}  // namespace
 
-// The programs built for other platforms in this build tree, run by Wine in a
-// throw-away prefix and by qemu's user mode.
-const Program WindowsPrograms[] = {
-    {"windows_kantweg", KANTWEG_WINDOWS_PATH, EXPECTED_DIR "/kantweg.out", Platform::Windows, WINDOWS_LAUNCHER,
-     WINDOWS_SKIP_REASON},
-    {"windows_senkweg", SENKWEG_WINDOWS_PATH, EXPECTED_DIR "/senkweg.out", Platform::Windows, WINDOWS_LAUNCHER,
-     WINDOWS_SKIP_REASON},
-};
+#include "platform_programs.h"
 
-const Program Arm64Programs[] = {
-    {"arm64_kantweg", KANTWEG_ARM64_PATH, EXPECTED_DIR "/kantweg.out", Platform::Linux, ARM64_LAUNCHER,
-     ARM64_SKIP_REASON},
-    {"arm64_senkweg", SENKWEG_ARM64_PATH, EXPECTED_DIR "/senkweg.out", Platform::Linux, ARM64_LAUNCHER,
-     ARM64_SKIP_REASON},
-};
+namespace {
 
 // The programs of every platform, for the tables of cases that all of them go through.
 std::vector<Program> EveryPlatformsPrograms()
 {
     std::vector<Program> programs(std::begin(NativePrograms), std::end(NativePrograms));
-    programs.insert(programs.end(), std::begin(WindowsPrograms), std::end(WindowsPrograms));
-    programs.insert(programs.end(), std::begin(Arm64Programs), std::end(Arm64Programs));
+    programs.insert(programs.end(), std::begin(OtherPlatformsPrograms), std::end(OtherPlatformsPrograms));
     return programs;
 }
 
 class WindowsEnvironment : public testing::Environment {
     void SetUp() override
     {
-        ::setenv("WINEPREFIX", WINE_PREFIX, 1);
+        ::setenv("WINEPREFIX", WinePrefix, 1);
         ::setenv("WINEDEBUG", "-all", 1);
         ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install .NET or a browser
     }
@@ -105,12 +90,13 @@ std::string ProgramName(const testing::TestParamInfo<Program>& testCase)
 
 ChildRun RunOf(const Program& program, const std::vector<std::string>& arguments)
 {
-    if (*program.launcher == '\0') {
+    if (program.runner.empty()) {
         return {.program = program.path, .arguments = arguments};
     }
-    std::vector<std::string> launched{program.path};
-    launched.insert(launched.end(), arguments.begin(), arguments.end());
-    return {.program = program.launcher, .arguments = launched};
+    std::vector<std::string> runnerArguments(program.runner.begin() + 1, program.runner.end());
+    runnerArguments.emplace_back(program.path);
+    runnerArguments.insert(runnerArguments.end(), arguments.begin(), arguments.end());
+    return {.program = program.runner.front(), .arguments = runnerArguments};
 }
 
 // How long a stream in non-blocking mode keeps the child waiting: its input
@@ -365,20 +351,40 @@ void ChangeRoot(const char* folder)
     }
 }
 
+std::vector<Program> EveryLinuxPlatformsPrograms()
+{
+    std::vector<Program> programs = EveryPlatformsPrograms();
+    std::erase_if(programs, [](const Program& program) { return program.platform != Platform::Linux; });
+    return programs;
+}
+
 class ProgramInEmptyRoot : public testing::TestWithParam<Program> {};
 
-// A release program needs nothing but the kernel: no loader, library or file.
+// A release program needs nothing but the kernel, or, for another processor,
+// the kernel and qemu's static build: no loader, library or file.
 TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
 {
     const Program& program = GetParam();
+    if (*program.skipReason != '\0') {
+        GTEST_SKIP() << program.skipReason;
+    }
     const TemporaryFolder root;
-    const std::filesystem::path file = std::filesystem::path(program.path).filename();
-    std::filesystem::copy_file(program.path, root.Path() / file);
+    const auto copyToRoot = [&root](const std::string& path) {
+        const std::filesystem::path file = std::filesystem::path(path).filename();
+        std::filesystem::copy_file(path, root.Path() / file);
+        return (std::filesystem::path("/") / file).string();
+    };
+    const std::string pathInRoot = copyToRoot(program.path);
+    Program inRoot = program;
+    inRoot.path = pathInRoot.c_str();
+    if (!inRoot.runner.empty()) {
+        inRoot.runner.front() = copyToRoot(program.runner.front());
+    }
     InputFeeder feeder(0, "\n", false, std::chrono::milliseconds(0));
     const std::string rootPath = root.Path().string();
-    const ChildRun run{.program = "/" + file.string(), .input = feeder.ReadEnd(), .prepareChild = [&rootPath] {
-                           ChangeRoot(rootPath.c_str());
-                       }};
+    ChildRun run = RunOf(inRoot, {});
+    run.input = feeder.ReadEnd();
+    run.prepareChild = [&rootPath] { ChangeRoot(rootPath.c_str()); };
     const ChildOutcome outcome = RunChild(run);
     if (outcome.exited && outcome.status == RootNotChanged) {
         GTEST_SKIP() << "neither chroot nor a user namespace is allowed here";
@@ -391,7 +397,8 @@ TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
     EXPECT_EQ(outcome.error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramInEmptyRoot, testing::ValuesIn(NativePrograms), ProgramName);
+INSTANTIATE_TEST_SUITE_P(EveryLinuxPlatform, ProgramInEmptyRoot, testing::ValuesIn(EveryLinuxPlatformsPrograms()),
+                         ProgramName);
 #endif
 
 // The standard streams of a fault case, and what must hold them open while the child runs.

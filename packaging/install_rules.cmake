@@ -1,7 +1,7 @@
 # What a release installs, and the packages made of it. `cmake --install`
 # puts the programs in bin/ and their manual pages in share/man/ (for Windows,
 # as HTML in doc/), and the target `packages` makes of the same install rules,
-# in PACKAGES_DIR, this platform's archive and, for Linux, its Debian package.
+# in PACKAGES_DIR, this platform's archive and, for Linux, its Debian and RPM packages.
 include(GNUInstallDirs)
 
 install(TARGETS kantweg senkweg COMPONENT programs)
@@ -36,20 +36,29 @@ else()
     endforeach()
 endif()
 
-# The platform as package names show it: the archive's, and Debian's architecture.
-if(WIN32)
-    set(platform_name win64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(platform_name linux-arm64)
-    set(debian_architecture arm64)
-else()
-    set(platform_name linux-x86_64)
-    set(debian_architecture amd64)
+# This tree's platform in the table of platforms: the one of its toolchain
+# file, or the one this machine builds itself. Its entry names its packages.
+include(${PROJECT_SOURCE_DIR}/cmake/platforms.cmake)
+get_filename_component(toolchain "${CMAKE_TOOLCHAIN_FILE}" NAME)
+foreach(name ${PLATFORMS})
+    if("${platform_${name}_TOOLCHAIN}" STREQUAL "${toolchain}")
+        set(platform ${name})
+    endif()
+endforeach()
+if(NOT platform)
+    message(FATAL_ERROR "cmake/platforms.cmake has no platform of the toolchain file ${CMAKE_TOOLCHAIN_FILE}")
 endif()
+set(debian_architectures ${platform_${platform}_DEBIAN})
+set(rpm_architecture ${platform_${platform}_RPM})
 find_program(DPKG_DEB dpkg-deb)
-if(debian_architecture AND NOT DPKG_DEB)
+if(debian_architectures AND NOT DPKG_DEB)
     message(NOTICE "No Debian package is made: that needs dpkg-deb.")
-    set(debian_architecture "")
+    set(debian_architectures "")
+endif()
+find_program(RPMBUILD rpmbuild)
+if(rpm_architecture AND NOT RPMBUILD)
+    message(NOTICE "No RPM package is made: that needs Debian's rpm.")
+    set(rpm_architecture "")
 endif()
 
 set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
@@ -57,9 +66,10 @@ add_custom_target(packages
     COMMAND ${CMAKE_COMMAND}
             -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PACKAGES_DIR}
             -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION}
-            -DARCHIVE=${PACKAGE_NAME}-${PROJECT_VERSION}-${platform_name}
-            -DARCHIVE_FORMAT=$<IF:$<BOOL:${WIN32}>,zip,tar.gz> -DDEBIAN_ARCHITECTURE=${debian_architecture}
-            -P ${PROJECT_SOURCE_DIR}/packaging/make_packages.cmake
+            -DARCHIVE=${PACKAGE_NAME}-${PROJECT_VERSION}-${platform_${platform}_ARCHIVE}
+            -DARCHIVE_FORMAT=$<IF:$<BOOL:${WIN32}>,zip,tar.gz>
+            "-DDEBIAN_ARCHITECTURES=$<JOIN:${debian_architectures},,>" -DRPM_ARCHITECTURE=${rpm_architecture}
+            -P ${PROJECT_SOURCE_DIR}/packaging/pack_release.cmake
     VERBATIM)
 add_dependencies(packages kantweg senkweg)
 if(TARGET manual_pages)

@@ -1,0 +1,71 @@
+# Fails unless CMakePresets.json and the table of platforms agree: each platform
+# has a configure preset of its name with its toolchain file, and a build and a
+# workflow preset of its name that build it, and no preset cross-builds for a
+# platform the table lacks.
+#   cmake -DPRESETS=CMakePresets.json -P check_presets.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
+file(READ ${PRESETS} presets)
+set(problems "")
+
+# The value at the given JSON path, or "" where there is none.
+function(preset_value out)
+    string(JSON value ERROR_VARIABLE error GET "${presets}" ${ARGN})
+    if(error)
+        set(value "")
+    endif()
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The names of the presets of a kind, and the index of each.
+function(preset_names kind)
+    string(JSON count LENGTH "${presets}" ${kind})
+    set(names "")
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON name GET "${presets}" ${kind} ${index} name)
+        list(APPEND names ${name})
+        set(${kind}_${name} ${index} PARENT_SCOPE)
+    endforeach()
+    set(${kind} ${names} PARENT_SCOPE)
+endfunction()
+
+foreach(kind configurePresets buildPresets workflowPresets)
+    preset_names(${kind})
+endforeach()
+
+foreach(name ${PLATFORMS})
+    if(NOT name IN_LIST configurePresets)
+        list(APPEND problems "no configure preset ${name}")
+        continue()
+    endif()
+    preset_value(toolchain configurePresets ${configurePresets_${name}} toolchainFile)
+    set(expected_toolchain "")
+    if(platform_${name}_TOOLCHAIN)
+        set(expected_toolchain "\${sourceDir}/cmake/${platform_${name}_TOOLCHAIN}")
+    endif()
+    if(NOT toolchain STREQUAL expected_toolchain)
+        list(APPEND problems "configure preset ${name} has toolchain file '${toolchain}', the table '${expected_toolchain}'")
+    endif()
+    preset_value(configure buildPresets ${buildPresets_${name}} configurePreset)
+    if(NOT configure STREQUAL name)
+        list(APPEND problems "no build preset ${name} of configure preset ${name}")
+    endif()
+    preset_value(first_step workflowPresets ${workflowPresets_${name}} steps 0 name)
+    if(NOT first_step STREQUAL name)
+        list(APPEND problems "no workflow preset ${name} that configures by preset ${name}")
+    endif()
+endforeach()
+
+foreach(name ${configurePresets})
+    preset_value(toolchain configurePresets ${configurePresets_${name}} toolchainFile)
+    if(toolchain AND NOT name IN_LIST PLATFORMS)
+        list(APPEND problems "configure preset ${name} cross-builds, but the table of platforms has no ${name}")
+    endif()
+endforeach()
+
+if(problems)
+    list(JOIN problems "\n  " problems)
+    message(FATAL_ERROR "CMakePresets.json and cmake/platforms.cmake disagree:\n  ${problems}")
+endif()
+message(STATUS "Every platform of the table has its presets, and every cross-building preset its platform")

@@ -1,0 +1,56 @@
+# The packages preset: builds the release of every platform in the table in a
+# tree of its own below this one, where each makes its packages in PACKAGES_DIR,
+# which is emptied first so that it holds those packages and nothing else, and
+# then the release's record of its build environment and its checksums.
+include(${PROJECT_SOURCE_DIR}/cmake/platforms.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/platform_builds.cmake)
+
+# What the packages' formats need besides the compilers: mandoc renders the
+# Windows manual pages, zip packs them, rpmbuild makes the RPM packages.
+set(tools mandoc zip rpmbuild)
+set(tool_packages mandoc zip rpm)
+set(missing_packages "")
+foreach(tool tool_package IN ZIP_LISTS tools tool_packages)
+    find_program(${tool}_path ${tool} NO_CACHE)
+    if(NOT ${tool}_path)
+        list(APPEND missing_packages ${tool_package})
+    endif()
+endforeach()
+foreach(platform ${PLATFORMS})
+    if(platform_${platform}_TOOLCHAIN)
+        find_platform_tools(${platform})
+        if(NOT platform_${platform}_COMPILER)
+            list(APPEND missing_packages ${platform_${platform}_BUILD_TOOLS})
+        endif()
+    endif()
+endforeach()
+if(missing_packages)
+    list(JOIN missing_packages " " missing_packages)
+    message(FATAL_ERROR "Making the packages needs Debian's ${missing_packages}.")
+endif()
+
+add_custom_target(empty_packages_dir
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PACKAGES_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGES_DIR}
+    VERBATIM)
+# Every platform's packages are made once this target is: a step over all of
+# them depends on it.
+add_custom_target(every_platform_packaged ALL)
+# The Debian packages that write the package files besides each platform's own:
+# cmake installs, dpkg-deb packs with liblzma, mandoc renders HTML, rpmbuild makes RPMs.
+set(recorded_packages cmake dpkg liblzma5 tar gzip zip mandoc rpm)
+foreach(platform ${PLATFORMS})
+    add_platform_build(${platform} ${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
+                       DEPENDS empty_packages_dir)
+    add_dependencies(every_platform_packaged ${platform}_programs)
+    list(APPEND recorded_packages ${platform_${platform}_RECORDED})
+endforeach()
+
+# Once every platform's packages are made: the record of the build environment, and the checksums of all.
+list(JOIN recorded_packages "," recorded_packages)
+add_custom_target(release_manifest ALL
+    COMMAND ${CMAKE_COMMAND} -DPACKAGES_DIR=${PACKAGES_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGE=${PACKAGE_NAME}
+            -DVERSION=${PROJECT_VERSION} -DDEBIAN_PACKAGES=${recorded_packages}
+            -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
+    VERBATIM)
+add_dependencies(release_manifest every_platform_packaged)

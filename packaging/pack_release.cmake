@@ -1,0 +1,160 @@
+# Makes the packages of one platform's release from its build tree: the archive
+# (tar.gz or zip) of all the release installs, below one folder named like the
+# archive; a Debian package for each Debian architecture given, all holding the
+# same programs; and, given an RPM architecture, the RPM package. The same
+# commit gives the same bytes: every time stored is the last commit's
+# (SOURCE_DATE_EPOCH), and owners, modes and the order of entries are fixed.
+#
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPACKAGE=... -DVERSION=... -DARCHIVE=NAME
+#         -DARCHIVE_FORMAT=tar.gz|zip [-DDEBIAN_ARCHITECTURES=armhf,armel] [-DRPM_ARCHITECTURE=x86_64]
+#         -P pack_release.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+    execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# Everything in the folder readable by all and writable by its owner, the
+# folders and the programs in programs_dir executable too, whatever the umask.
+function(normalise_modes folder programs_dir)
+    set(executable OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(CHMOD_RECURSE ${folder} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+                                 DIRECTORY_PERMISSIONS ${executable})
+    file(GLOB programs ${programs_dir}/*)
+    file(CHMOD ${folder} ${programs} PERMISSIONS ${executable})
+endfunction()
+
+# dpkg-deb and rpmbuild only bring later times back to SOURCE_DATE_EPOCH; earlier
+# ones, of files copied as they are, would stay: so every entry gets it first.
+function(set_times_to_epoch folder)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true ${folder}/*)
+    run(touch -d @${epoch} ${folder} ${entries})
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+set(epoch $ENV{SOURCE_DATE_EPOCH})
+
+set(stage ${BUILD_DIR}/package_stage)
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+
+# strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
+if(ARCHIVE_FORMAT STREQUAL "zip")
+    # zip keeps each file's mode and time, the time as local time: so both are set first, and the time zone is UTC.
+    normalise_modes(${stage}/${ARCHIVE} ${stage}/${ARCHIVE}/bin)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${stage} ${stage}/${ARCHIVE}/*)
+    list(SORT files)
+    execute_process(COMMAND touch -d @${epoch} ${files} WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE ${OUTPUT_DIR}/${ARCHIVE}.zip)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D -9 ${OUTPUT_DIR}/${ARCHIVE}.zip ${files}
+                    WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
+else()
+    execute_process(COMMAND tar --sort=name --mtime=@${epoch} --owner=0 --group=0 --numeric-owner
+                                --mode=u=rwX,go=rX --format=gnu -C ${stage} -cf - ${ARCHIVE}
+                    COMMAND gzip -9n
+                    OUTPUT_FILE ${OUTPUT_DIR}/${ARCHIVE}.tar.gz COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
+# The programs and manual pages in ROOT/usr, as both Linux package formats want them.
+function(stage_system_install root)
+    foreach(component programs manuals)
+        run(${CMAKE_COMMAND} -E env DESTDIR=${root}
+            ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr --component ${component} --strip)
+    endforeach()
+    file(GLOB_RECURSE manual_pages ${root}/usr/share/man/*.1)
+    run(gzip -9n ${manual_pages})
+endfunction()
+
+if(NOT DEBIAN_ARCHITECTURES AND NOT RPM_ARCHITECTURE)
+    return()
+endif()
+
+# The newest entry of packaging/changelog, which must be this version's:
+# sets changelog_text (its lines, each item begun by "- "), changelog_author and changelog_date.
+file(STRINGS ${SOURCE_DIR}/packaging/changelog changelog)
+list(GET changelog 0 latest_entry)
+string(REPLACE "." "\\." version_pattern ${VERSION})
+if(NOT latest_entry MATCHES "^${PACKAGE} \\(${version_pattern}\\) ")
+    message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${VERSION}")
+endif()
+set(changelog_text "")
+foreach(line ${changelog})
+    if(line MATCHES "^ -- (.*)  (.*)$")
+        set(changelog_author ${CMAKE_MATCH_1})
+        set(changelog_date ${CMAKE_MATCH_2})
+        break()
+    elseif(line MATCHES "^  (.*)$")
+        string(REGEX REPLACE "^\\* " "- " item_line "${CMAKE_MATCH_1}")
+        string(APPEND changelog_text "${item_line}\n")
+    endif()
+endforeach()
+
+string(REPLACE "," ";" debian_architectures "${DEBIAN_ARCHITECTURES}")
+if(debian_architectures)
+    # The Debian package: the programs and manual pages in /usr, with the files Debian asks for.
+    set(root ${stage}/debian)
+    stage_system_install(${root})
+    set(doc ${root}/usr/share/doc/${PACKAGE})
+    file(MAKE_DIRECTORY ${doc} ${root}/usr/share/lintian/overrides ${root}/DEBIAN)
+    file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${doc}/copyright)
+    file(COPY_FILE ${SOURCE_DIR}/packaging/changelog ${doc}/changelog)
+    file(COPY_FILE ${SOURCE_DIR}/packaging/lintian-overrides ${root}/usr/share/lintian/overrides/${PACKAGE})
+    run(gzip -9n ${doc}/changelog)
+
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${root} ${root}/usr/*)
+    list(SORT files)
+    set(installed_size 0)
+    set(md5sums "")
+    foreach(file ${files})
+        file(SIZE ${root}/${file} size)
+        math(EXPR installed_size "${installed_size} + (${size} + 1023) / 1024")
+        file(MD5 ${root}/${file} md5)
+        string(APPEND md5sums "${md5}  ${file}\n")
+    endforeach()
+    file(WRITE ${root}/DEBIAN/md5sums ${md5sums})
+    foreach(DEBIAN_ARCHITECTURE ${debian_architectures})
+        configure_file(${SOURCE_DIR}/packaging/control.in ${root}/DEBIAN/control @ONLY)
+        normalise_modes(${root} ${root}/usr/bin)
+        set_times_to_epoch(${root})
+        run(dpkg-deb --root-owner-group -Zxz --build ${root}
+            ${OUTPUT_DIR}/${PACKAGE}_${VERSION}_${DEBIAN_ARCHITECTURE}.deb)
+    endforeach()
+endif()
+
+if(RPM_ARCHITECTURE)
+    # The RPM package: the same files in /usr, the README as its documentation and
+    # the copyright file as its license, described as the Debian package is.
+    set(root ${stage}/rpm-root)
+    stage_system_install(${root})
+    set(rpm_docs ${stage}/rpm-docs)
+    file(MAKE_DIRECTORY ${rpm_docs})
+    file(COPY_FILE ${SOURCE_DIR}/README.md ${rpm_docs}/README.md)
+    file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${rpm_docs}/copyright)
+    set_times_to_epoch(${root})
+
+    file(STRINGS ${SOURCE_DIR}/packaging/control.in control)
+    set(description "")
+    foreach(line ${control})
+        if(line MATCHES "^Description: (.)(.*)$")
+            # Debian's summary begins in lower case, rpm's in upper case.
+            string(TOUPPER ${CMAKE_MATCH_1} first_letter)
+            set(summary "${first_letter}${CMAKE_MATCH_2}")
+        elseif(summary AND line STREQUAL " .")
+            string(APPEND description "\n")
+        elseif(summary AND line MATCHES "^ (.*)$")
+            string(APPEND description "${CMAKE_MATCH_1}\n")
+        endif()
+    endforeach()
+    # rpm dates a changelog entry by its day, "Wed Dec 16 2026".
+    string(REGEX REPLACE "^([A-Za-z]+), ([0-9]+) ([A-Za-z]+) ([0-9]+) .*$" "\\1 \\3 \\2 \\4" changelog_day
+           "${changelog_date}")
+    configure_file(${SOURCE_DIR}/packaging/rpm.spec.in ${stage}/${PACKAGE}.spec @ONLY)
+    run(${CMAKE_COMMAND} -E env LC_ALL=C TZ=UTC
+        rpmbuild -bb --quiet --target ${RPM_ARCHITECTURE}-linux
+                 --define "_topdir ${stage}/rpmbuild" --define "_builddir ${rpm_docs}"
+                 --define "_rpmdir ${OUTPUT_DIR}" --define "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm"
+                 --define "_buildhost reproducible" --define "use_source_date_epoch_as_buildtime 1"
+                 --define "clamp_mtime_to_source_date_epoch 1"
+                 ${stage}/${PACKAGE}.spec)
+endif()
