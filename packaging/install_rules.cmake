@@ -7,18 +7,23 @@ include(GNUInstallDirs)
 install(TARGETS kantweg senkweg COMPONENT programs)
 install(FILES README.md DESTINATION . COMPONENT readme)
 
-set(manual_pages man/kantweg.1 man/senkweg.1 man/de/kantweg.1 man/de/senkweg.1)
+# The pages, made from their templates in man/ with the project's version, in
+# man/ of the build tree.
+set(manual_pages kantweg.1 senkweg.1 de/kantweg.1 de/senkweg.1)
+foreach(page ${manual_pages})
+    configure_file(man/${page}.in man/${page} @ONLY)
+endforeach()
 if(WIN32)
     # Windows has no man, so the pages go along as HTML, where mandoc is at hand to render them.
     find_program(MANDOC mandoc)
     if(MANDOC)
         foreach(page ${manual_pages})
-            string(REGEX REPLACE "^man/(.*)\\.1$" "doc/\\1.html" html ${page})
+            string(REGEX REPLACE "\\.1$" ".html" html doc/${page})
             get_filename_component(html_dir ${html} DIRECTORY)
             add_custom_command(OUTPUT ${html}
                 COMMAND ${CMAKE_COMMAND} -E make_directory ${html_dir}
-                COMMAND ${MANDOC} -Thtml -Oman=%N.html ${PROJECT_SOURCE_DIR}/${page} > ${html}
-                DEPENDS ${PROJECT_SOURCE_DIR}/${page}
+                COMMAND ${MANDOC} -Thtml -Oman=%N.html ${CMAKE_BINARY_DIR}/man/${page} > ${html}
+                DEPENDS ${CMAKE_BINARY_DIR}/man/${page}
                 VERBATIM)
             list(APPEND html_pages ${html})
             install(FILES ${CMAKE_BINARY_DIR}/${html} DESTINATION ${html_dir} COMPONENT manuals)
@@ -29,10 +34,10 @@ if(WIN32)
     endif()
 else()
     foreach(page ${manual_pages})
-        # man/kantweg.1 goes to share/man/man1, man/de/kantweg.1 to share/man/de/man1.
-        get_filename_component(page_dir ${page} DIRECTORY)
-        string(REGEX REPLACE "^man" "" language_dir ${page_dir})
-        install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}${language_dir}/man1 COMPONENT manuals)
+        # kantweg.1 goes to share/man/man1, de/kantweg.1 to share/man/de/man1.
+        string(REGEX REPLACE "[^/]+$" "" language_dir ${page})
+        install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language_dir}man1
+                COMPONENT manuals)
     endforeach()
 endif()
 

@@ -8,7 +8,7 @@ if(WIN32)
 endif()
 
 function(add_version_resource program)
-    set(manual_page ${PROJECT_SOURCE_DIR}/man/${program}.1)
+    set(manual_page ${PROJECT_SOURCE_DIR}/man/${program}.1.in)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manual_page})
     file(READ ${manual_page} page)
     if(NOT page MATCHES "\n\\.SH NAME\n${program} \\\\- ([^\n]+)\n")

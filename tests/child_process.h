@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ChildRun {
@@ -9,6 +10,7 @@ struct ChildRun {
     std::vector<std::string> arguments{};
     int input = -1;                        // the child's standard input
     int output = -1;                       // the child's standard output; -1 captures it
+    int error = -1;                        // the child's standard error; -1 captures it
     std::function<void()> prepareChild{};  // runs in the child just before exec
 };
 
@@ -24,3 +26,13 @@ struct ChildOutcome {
 // Runs the program with the given standard streams and waits for it, but kills
 // it when it has not ended within a generous time, which only a hang would take.
 ChildOutcome RunChild(const ChildRun& run);
+
+// Starts the program with the given standard streams, none of them -1, and
+// returns at once. Until it execs, the child runs in this process's memory
+// (vfork), so that starting it copies nothing of this process and its figures
+// are the program's own; prepareChild may then make system calls only. Throws
+// when the program cannot be started.
+pid_t StartChild(const ChildRun& run);
+
+// Waits for the child's end: its exit status, or 128 and the signal that ended it.
+int ReapChild(pid_t child);

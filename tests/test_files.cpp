@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -85,4 +87,30 @@ std::string ReadFile(const std::string& path)
 {
     const Descriptor file = OpenPath(path.c_str(), O_RDONLY);
     return ReadToEnd(file.Get());
+}
+
+bool WriteWhole(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteRun(int descriptor, char byte, std::size_t length)
+{
+    const std::string block(std::size_t{64} * 1024, byte);
+    for (std::size_t left = length; left > 0;) {
+        const std::size_t count = std::min(left, block.size());
+        if (!WriteWhole(descriptor, std::string_view(block).substr(0, count))) {
+            return false;
+        }
+        left -= count;
+    }
+    return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Owns a file descriptor and closes it.
@@ -52,3 +54,11 @@ std::string ReadToEnd(int descriptor);
 
 // The whole content of a file, byte for byte.
 std::string ReadFile(const std::string& path);
+
+// Writes all of the bytes, going on after partial and interrupted writes; false
+// when a write fails.
+bool WriteWhole(int descriptor, std::string_view bytes);
+
+// Writes a run of the byte as long as asked, block by block, so that it takes
+// little memory however long it is; false when a write fails.
+bool WriteRun(int descriptor, char byte, std::size_t length);

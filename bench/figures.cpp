@@ -1,0 +1,226 @@
+#include "figures.h"
+
+#include "measurement.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t HugeLineLength = std::size_t{1} << 30;
+constexpr int LineRuns = 3;
+constexpr int StartupRuns = 500;
+
+enum class Bound { AtMost, AtLeast };
+
+// What the value of a figure's row must be, for the program named or, where
+// none is, for each.
+struct Goal {
+    std::string_view program{};
+    std::string_view row;
+    double limit;
+    Bound bound = Bound::AtMost;
+};
+
+std::string Fixed(double value, int digits)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+// How a row shows its value and its goal.
+using Format = std::string (*)(double value);
+
+std::string Count(double value)
+{
+    return Fixed(value, 0);
+}
+
+std::string KiB(double value)
+{
+    return Fixed(value, 0) + " KiB";
+}
+
+std::string MiBPerSecond(double value)
+{
+    return Fixed(value, 0) + " MiB/s";
+}
+
+std::string Factor(double value)
+{
+    return Fixed(value, 2) + " x";
+}
+
+std::string Microseconds(double seconds)
+{
+    return Fixed(seconds * 1e6, 0) + " us";
+}
+
+// Prints the goal the value is judged by, and whether it is met.
+void PrintJudgement(const Goal& goal, double value, Format format)
+{
+    const bool atMost = goal.bound == Bound::AtMost;
+    const bool met = atMost ? value <= goal.limit : value >= goal.limit;
+    const std::string text = std::string("goal at ") + (atMost ? "most " : "least ") + format(goal.limit);
+    std::printf("   %-30s %s", text.c_str(), met ? "met" : "NOT MET");
+}
+
+// Prints a row of the figure, judged where the figure has a goal for it.
+void PrintRow(const Subject& subject, std::span<const Goal> goals, std::string_view row, double value,
+              Format format)
+{
+    std::printf("  %-40s %16s", std::string(row).c_str(), format(value).c_str());
+    const auto goal = std::find_if(goals.begin(), goals.end(), [&](const Goal& candidate) {
+        return candidate.row == row && (candidate.program.empty() || candidate.program == subject.name);
+    });
+    if (goal != goals.end()) {
+        PrintJudgement(*goal, value, format);
+    }
+    std::printf("\n");
+}
+
+void PrintSkipped(std::string_view row, const char* tool)
+{
+    std::printf("  %-40s %16s\n", std::string(row).c_str(),
+                (std::string("skipped: ") + tool + " not found").c_str());
+}
+
+// Write calls while standard output is a regular file: the output is held and
+// goes in whole at the end.
+constexpr std::string_view WriteCalls = "write calls, standard output a file";
+constexpr Goal WriteCallGoals[] = {
+    {.program = "kantweg", .row = WriteCalls, .limit = 2},
+    {.program = "senkweg", .row = WriteCalls, .limit = 1},
+};
+
+void PrintWriteCalls(const Subject& subject, const Tools& tools)
+{
+    if (!tools.strace) {
+        PrintSkipped(WriteCalls, "strace");
+        return;
+    }
+    // The trace goes to standard error, the program's output to a file, as the run captures them.
+    const ChildOutcome traced =
+        RunToSuccess({.program = *tools.strace, .arguments = {"-f", "-qq", "-e", "trace=write", subject.path}});
+    std::istringstream calls(traced.error);
+    long count = 0;
+    for (std::string line; std::getline(calls, line);) {
+        count += line.find("write(1,") != std::string::npos ? 1 : 0;
+    }
+    PrintRow(subject, WriteCallGoals, WriteCalls, static_cast<double>(count), Count);
+}
+
+// Peak memory while the program discards a 1 GiB input line: it keeps none of it.
+constexpr std::string_view AddedMemory = "peak memory the long line adds";
+constexpr Goal PeakMemoryGoals[] = {{.row = AddedMemory, .limit = 1024}};
+
+void PrintPeakMemory(const Subject& subject, const Tools&)
+{
+    const long shortLine = BestLineRun(subject.path, 0, LineRuns).peakKiB;
+    const long hugeLine = BestLineRun(subject.path, HugeLineLength, LineRuns).peakKiB;
+    PrintRow(subject, PeakMemoryGoals, R"(peak memory, input "\n")", static_cast<double>(shortLine), KiB);
+    PrintRow(subject, PeakMemoryGoals, "peak memory, input a 1 GiB line", static_cast<double>(hugeLine), KiB);
+    PrintRow(subject, PeakMemoryGoals, AddedMemory, static_cast<double>(hugeLine - shortLine), KiB);
+}
+
+// How fast the program discards that line, fed through a pipe, against
+// cat > /dev/null fed the same way.
+constexpr std::string_view SpeedAgainstCat = "discard speed against cat";
+constexpr Goal DiscardSpeedGoals[] = {{.row = SpeedAgainstCat, .limit = 0.5, .bound = Bound::AtLeast}};
+
+double HugeLineMiBPerSecond(const std::string& program)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    return static_cast<double>(HugeLineLength + 1) / MiB / BestLineRun(program, HugeLineLength, LineRuns).seconds;
+}
+
+void PrintDiscardSpeed(const Subject& subject, const Tools& tools)
+{
+    const double speed = HugeLineMiBPerSecond(subject.path);
+    const double catSpeed = HugeLineMiBPerSecond(tools.cat);
+    PrintRow(subject, DiscardSpeedGoals, "discard speed, 1 GiB line", speed, MiBPerSecond);
+    PrintRow(subject, DiscardSpeedGoals, "cat > /dev/null, the same line", catSpeed, MiBPerSecond);
+    PrintRow(subject, DiscardSpeedGoals, SpeedAgainstCat, speed / catSpeed, Factor);
+}
+
+// Instructions from start to end, counted by valgrind's callgrind, beside the C
+// program that only writes the same bytes.
+constexpr std::string_view Instructions = "start-up instructions";
+constexpr std::string_view InstructionsAgainstReference = "instructions against the reference";
+constexpr Goal StartupInstructionGoals[] = {
+    {.program = "kantweg", .row = Instructions, .limit = 620'000},
+    {.program = "senkweg", .row = InstructionsAgainstReference, .limit = 1.15},
+};
+
+double CountInstructions(const std::string& valgrind, const std::string& program)
+{
+    const ChildOutcome counted = RunToSuccess(
+        {.program = valgrind, .arguments = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program}});
+    const std::string marker = "Collected : ";
+    const std::size_t at = counted.error.find(marker);
+    if (at == std::string::npos) {
+        throw std::runtime_error("valgrind printed no instruction count for " + program);
+    }
+    return std::stod(counted.error.substr(at + marker.size()));
+}
+
+void PrintStartupInstructions(const Subject& subject, const Tools& tools)
+{
+    if (!tools.valgrind) {
+        PrintSkipped(Instructions, "valgrind");
+        return;
+    }
+    const double instructions = CountInstructions(*tools.valgrind, subject.path);
+    const double reference = CountInstructions(*tools.valgrind, subject.referencePath);
+    PrintRow(subject, StartupInstructionGoals, Instructions, instructions, Count);
+    PrintRow(subject, StartupInstructionGoals, "C reference writing the same bytes", reference, Count);
+    PrintRow(subject, StartupInstructionGoals, InstructionsAgainstReference, instructions / reference, Factor);
+}
+
+// Wall time from spawn to reaped exit, with standard input and output
+// /dev/null, against the C program, which is linked fully static like the
+// programs. The two start in turn, so that a change in the machine's pace
+// falls on both alike; the best time of each counts.
+constexpr std::string_view WallTimeAgainstReference = "wall time against the reference";
+constexpr Goal StartupTimeGoals[] = {{.row = WallTimeAgainstReference, .limit = 1.10}};
+
+void PrintStartupTime(const Subject& subject, const Tools&)
+{
+    double programBest = std::numeric_limits<double>::infinity();
+    double referenceBest = programBest;
+    for (int run = 0; run < StartupRuns; ++run) {
+        programBest = std::min(programBest, StartupSeconds(subject.path));
+        referenceBest = std::min(referenceBest, StartupSeconds(subject.referencePath));
+    }
+    PrintRow(subject, StartupTimeGoals, "start-up wall time", programBest, Microseconds);
+    PrintRow(subject, StartupTimeGoals, "C reference wall time", referenceBest, Microseconds);
+    PrintRow(subject, StartupTimeGoals, WallTimeAgainstReference, programBest / referenceBest, Factor);
+}
+
+using Figure = void (*)(const Subject& subject, const Tools& tools);
+
+constexpr Figure Figures[] = {
+    PrintWriteCalls, PrintPeakMemory, PrintDiscardSpeed, PrintStartupInstructions, PrintStartupTime,
+};
+
+}  // namespace
+
+void PrintHowMeasured()
+{
+    std::printf("Best of %d runs for each piped input, of %d for each start-up time.\n", LineRuns, StartupRuns);
+}
+
+void PrintFigures(const Subject& subject, const Tools& tools)
+{
+    for (const Figure figure : Figures) {
+        figure(subject, tools);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// A program measured, and the C program that only writes the same bytes in one call.
+struct Subject {
+    std::string name;
+    std::string path;
+    std::string referencePath;
+};
+
+// The tools some figures are measured with; a figure whose tool is missing is skipped.
+struct Tools {
+    std::optional<std::string> strace;
+    std::optional<std::string> valgrind;
+    std::string cat;
+};
+
+// How often each figure's runs are repeated, and which of them count.
+void PrintHowMeasured();
+
+// Prints each figure of the program, one row per value, a judged value with its goal and whether it is met.
+void PrintFigures(const Subject& subject, const Tools& tools);

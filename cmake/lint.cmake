@@ -1,0 +1,35 @@
+# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -P lint.cmake
+# The quality gates on the project's own sources: clang-format, clang-tidy (by
+# the compile commands of BUILD_DIR) and cppcheck must find nothing.
+foreach(tool clang-format run-clang-tidy cppcheck)
+    find_program(${tool}_path ${tool} NO_CACHE)
+    if(NOT ${tool}_path)
+        message(FATAL_ERROR "The gates need ${tool}: Debian's clang-format, clang-tidy and cppcheck.")
+    endif()
+endforeach()
+
+function(tracked_files variable)
+    execute_process(COMMAND git ls-files ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR}
+                    OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" files "${files}")
+    set(${variable} ${files} PARENT_SCOPE)
+endfunction()
+
+# Runs a gate; what it printed is shown only when it fails.
+function(run_gate name)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE result
+                    OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${log}${name} found something.")
+    endif()
+    message(STATUS "${name} found nothing")
+endfunction()
+
+tracked_files(sources *.cpp *.h *.c)
+tracked_files(cpp_sources *.cpp)
+run_gate(clang-format ${clang-format_path} --dry-run --Werror ${sources})
+run_gate(clang-tidy ${run-clang-tidy_path} -quiet -p ${BUILD_DIR} ${cpp_sources})
+run_gate(cppcheck ${cppcheck_path} --quiet --library=googletest --enable=warning,style,performance,portability
+         --std=c++20 --language=c++ --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem
+         --suppress=unusedStructMember:tests/* -I runtime -I kantweg -I senkweg -I tests
+         runtime kantweg senkweg tests bench)
