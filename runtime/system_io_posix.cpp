@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,9 @@ TransferResult Retried(int stream, short readiness, Transfer transfer) noexcept
 
 const std::span<const KnownError> KnownErrors = PosixErrors;
 
+// A backslash is a character of a file name like any other.
+const std::string_view DirectorySeparators = "/";
+
 void PrepareStandardStreams()
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -58,12 +62,24 @@ bool IsTerminal(int stream)
 
 TransferResult WriteSome(int stream, std::string_view bytes) noexcept
 {
-    return Retried(stream, POLLOUT,
-                   [&] { return ::write(stream, bytes.data(), std::min(bytes.size(), LargestTransfer)); });
+    const TransferResult result = Retried(
+        stream, POLLOUT, [&] { return ::write(stream, bytes.data(), std::min(bytes.size(), LargestTransfer)); });
+    // POSIX lets a write to anything but a regular file move nothing; trying
+    // again could go on for ever, so it is taken as a full device, as gnulib does.
+    if (result.errorCode == 0 && result.count == 0 && !bytes.empty()) {
+        return {0, ENOSPC};
+    }
+    return result;
 }
 
 TransferResult ReadSome(int stream, std::span<char> buffer) noexcept
 {
     return Retried(stream, POLLIN,
                    [&] { return ::read(stream, buffer.data(), std::min(buffer.size(), LargestTransfer)); });
+}
+
+void UnreadLast(int stream, std::size_t count) noexcept
+{
+    // Fails with ESPIPE on a pipe, socket or terminal, which keeps what it gave.
+    static_cast<void>(::lseek(stream, -static_cast<off_t>(count), SEEK_CUR));
 }

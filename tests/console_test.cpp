@@ -127,7 +127,8 @@ class ErrorReport : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(ErrorReport, IsOneGermanAsciiLine)
 {
-    const std::string report = UnhandledErrorReport(GetParam().error, GetParam().startedAs);
+    ReportBuffer buffer;
+    const std::string report(UnhandledErrorReport(GetParam().error, GetParam().startedAs, buffer));
     EXPECT_EQ(report, GetParam().expected);
     EXPECT_EQ(report.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
                                        "abcdefghijklmnopqrstuvwxyz{|}~"),
@@ -149,6 +150,9 @@ ReportCase InOutCase(const char* name, int code, const char* message)
             InOutReport("kantweg", code, message)};
 }
 
+// A program file whose name alone is longer than a report shows.
+const std::string LongProgramPath = "/usr/bin/" + std::string(300, 'k');
+
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorReport,
     testing::Values(
@@ -159,9 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         InOutCase("Directory", EISDIR, "die Datei ist ein Verzeichnis"),
         InOutCase("FileTooLarge", EFBIG, "die Datei ueberschreitet die zulaessige Groesse"),
         InOutCase("AnyOther", EAGAIN, "allgemeiner Ein-/Ausgabefehler"),
-        ReportCase{"WindowsPath", std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
-                   "C:\\Programme\\senkweg.exe",
-                   InOutReport("senkweg.exe", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+        ReportCase{"BackslashIsPartOfTheName", std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
+                   "./kant\\weg",
+                   InOutReport("kant\\weg", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+        ReportCase{"LongNameCut", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), LongProgramPath.c_str(),
+                   InOutReport(std::string(100, 'k').c_str(), EIO, "Ein-/Ausgabefehler des Geraets")},
         ReportCase{"UnprintableName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
                    "./kant\x1b[2Jweg\xc3\xa4", InOutReport("kant?[2Jweg??", EIO, "Ein-/Ausgabefehler des Geraets")},
         ReportCase{"NoName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), nullptr,
