@@ -13,7 +13,6 @@
 #include <new>
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -36,22 +35,6 @@ bool Readable(int descriptor)
 {
     pollfd request{descriptor, POLLIN, 0};
     return ::poll(&request, 1, 0) == 1;
-}
-
-// A pseudo terminal in raw mode, used like a pipe: what is written to the
-// terminal end is read, unchanged, at the controlling end.
-Pipe MakeTerminal()
-{
-    Descriptor controller(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (controller.Get() < 0 || ::grantpt(controller.Get()) != 0 || ::unlockpt(controller.Get()) != 0) {
-        throw std::runtime_error("cannot open a pseudo terminal");
-    }
-    Descriptor terminal = OpenPath(::ptsname(controller.Get()), O_RDWR | O_NOCTTY);
-    termios settings{};
-    ::tcgetattr(terminal.Get(), &settings);
-    ::cfmakeraw(&settings);
-    ::tcsetattr(terminal.Get(), TCSANOW, &settings);
-    return {std::move(controller), std::move(terminal)};
 }
 
 TEST(HeldOutput, ATerminalGetsEachLineWhenItEndsAPipeWhenFlushed)

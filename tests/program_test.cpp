@@ -14,6 +14,7 @@
 #include <optional>
 #include <poll.h>
 #include <sched.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
@@ -249,6 +250,9 @@ constexpr std::size_t HugeLineLength = std::size_t{256} * 1024 * 1024;
 // where it is a pipe that keeps the child waiting.
 enum class NonBlocking { None, Input, Output };
 
+// Standard input as a pipe, or as a file, which can give back what the program did not use.
+enum class InputFrom { Pipe, File };
+
 struct InputCase {
     const char* name;
     std::optional<std::string> input;  // none: end of input at once
@@ -256,6 +260,7 @@ struct InputCase {
     std::vector<std::string> arguments{};
     bool keepOpen = false;
     NonBlocking nonBlocking = NonBlocking::None;
+    InputFrom from = InputFrom::Pipe;
 };
 
 const InputCase InputCases[] = {
@@ -269,6 +274,10 @@ const InputCase InputCases[] = {
     {"NonBlockingOutputReadLate", "\n", 0, {}, false, NonBlocking::Output},
     {"NonBlockingInputLineComesLate", "\n", 0, {}, false, NonBlocking::Input},
     {"NonBlockingInputEndsLateWithoutLine", "", 0, {}, false, NonBlocking::Input},
+    {"FileKeepsWhatFollowsTheLine", "\nzweite\n", 0, {}, false, NonBlocking::None, InputFrom::File},
+    {"FileKeepsWhatFollowsALongLine", "\r\nRest", 100 * 1024, {}, false, NonBlocking::None, InputFrom::File},
+    {"FileLineEndsItsBlock", "\nRest", 64 * 1024 - 1, {}, false, NonBlocking::None, InputFrom::File},
+    {"FileWithoutLineEnd", "abc", 0, {}, false, NonBlocking::None, InputFrom::File},
 };
 
 void PrintTo(const InputCase& inputCase, std::ostream* out)
@@ -280,9 +289,23 @@ class ProgramRun : public ProgramTest<InputCase> {};
 
 struct InputRun {
     ChildOutcome outcome;
-    bool inputDelivered;  // false when the child stopped reading before the line's end
-    bool modeKept;        // false when a stream in non-blocking mode was left blocking
+    bool inputDelivered;       // false when the child stopped reading before the line's end
+    bool modeKept;             // false when a stream in non-blocking mode was left blocking
+    std::string leftInFile{};  // what a file given as input still held for its next reader
 };
+
+InputRun RunWithInputFile(ChildRun run, const InputCase& inputCase)
+{
+    const Descriptor file = CreateTemporaryFile();
+    const std::string content = std::string(inputCase.leadingRun, 'x') + *inputCase.input;
+    if (::write(file.Get(), content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+        ::lseek(file.Get(), 0, SEEK_SET) != 0) {
+        throw std::runtime_error("cannot write the input file");
+    }
+    run.input = file.Get();
+    ChildOutcome outcome = RunChild(run);
+    return {std::move(outcome), true, true, ReadToEnd(file.Get())};
+}
 
 InputRun RunWithInput(const Program& program, const InputCase& inputCase)
 {
@@ -291,6 +314,9 @@ InputRun RunWithInput(const Program& program, const InputCase& inputCase)
         const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
         run.input = empty.Get();
         return {RunChild(run), true, true};
+    }
+    if (inputCase.from == InputFrom::File) {
+        return RunWithInputFile(std::move(run), inputCase);
     }
     const bool lateInput = inputCase.nonBlocking == NonBlocking::Input;
     InputFeeder feeder(inputCase.leadingRun, *inputCase.input, inputCase.keepOpen,
@@ -315,9 +341,18 @@ InputRun RunWithInput(const Program& program, const InputCase& inputCase)
 TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
 {
     const auto& [program, inputCase] = GetParam();
-    const auto [outcome, inputDelivered, modeKept] = RunWithInput(program, inputCase);
+    const auto [outcome, inputDelivered, modeKept, leftInFile] = RunWithInput(program, inputCase);
     EXPECT_TRUE(inputDelivered);
     EXPECT_TRUE(modeKept) << "the stream's non-blocking mode, which other processes share, was changed";
+    if (inputCase.from == InputFrom::File) {
+        const std::size_t lineEnd = inputCase.input->find('\n');
+        EXPECT_EQ(leftInFile, lineEnd == std::string::npos ? "" : inputCase.input->substr(lineEnd + 1))
+            << "the next reader of the file lost what followed the line";
+    }
+    // Under Wine the time counts Wine's start as well.
+    if (inputCase.nonBlocking != NonBlocking::None && program.platform == Platform::Linux) {
+        EXPECT_LT(outcome.cpuTime, LateBy / 3) << "the program spun while it waited";
+    }
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
@@ -410,6 +445,10 @@ constexpr int WindowsDiskFull = 112;          // ERROR_DISK_FULL
 constexpr int WindowsPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
 constexpr int NotCausedOnWindows = 0;
 
+// The statement whose check sees a fault: the final read, which first writes
+// the output held, or the first output line, where a terminal gets it at once.
+enum class Statement { FinalRead, FirstLine };
+
 struct FaultCase {
     const char* name;
     FaultStreams (*streams)();
@@ -418,7 +457,63 @@ struct FaultCase {
     int windowsErrorCode;  // where Wine gives a code that Windows gives too
     const char* message;
     ReportOn reportOn;
+    Statement failsAt = Statement::FinalRead;
 };
+
+// Where the statements stand in each program's source, found there, so that a
+// report is checked for the exact position of the statement that failed.
+struct StatementPlace {
+    const char* program;
+    Statement statement;
+    const char* file;
+    const char* text;
+};
+
+const StatementPlace StatementPlaces[] = {
+    {"kantweg", Statement::FinalRead, "kantweg/kantweg.cpp", "DiscardInputLine();"},
+    {"kantweg", Statement::FirstLine, "kantweg/route_search.cpp", "WriteLine({next});"},
+    {"senkweg", Statement::FinalRead, "senkweg/senkweg.cpp", "DiscardInputLine();"},
+    {"senkweg", Statement::FirstLine, "senkweg/depth_first_visit.cpp", "WriteLine({\"Besuche: \""},
+};
+
+// The position a report shows for the program's statement: file name and line.
+std::string PositionOf(const std::string& program, Statement statement)
+{
+    const auto* const place =
+        std::find_if(std::begin(StatementPlaces), std::end(StatementPlaces), [&](const StatementPlace& candidate) {
+            return candidate.program == program && candidate.statement == statement;
+        });
+    if (place == std::end(StatementPlaces)) {
+        throw std::runtime_error("no statement place for " + program);
+    }
+    const std::string source = ReadFile(std::string(SOURCE_DIR "/") + place->file);
+    const std::size_t at = source.find(place->text);
+    if (at == std::string::npos) {
+        throw std::runtime_error(std::string("statement not found in ") + place->file);
+    }
+    const auto line = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    return std::filesystem::path(place->file).filename().string() + ":" + std::to_string(line);
+}
+
+// A terminal as input, with nothing typed, and as output opened for reading
+// only: the output is a terminal, but a write to it fails.
+FaultStreams ReadOnlyTerminalOutput()
+{
+    Pipe terminal = MakeTerminal();
+    Descriptor readOnly =
+        OpenPath(("/proc/self/fd/" + std::to_string(terminal.writeEnd.Get())).c_str(), O_RDONLY | O_NOCTTY);
+    return {std::move(terminal.writeEnd), std::move(readOnly), std::move(terminal.readEnd)};
+}
+
+void CloseStandardInput()
+{
+    ::close(STDIN_FILENO);
+}
+
+void CloseStandardOutput()
+{
+    ::close(STDOUT_FILENO);
+}
 
 // Standard input that stays open with nothing to read, so that a program that
 // waited for it would hang, and the given standard output.
@@ -441,7 +536,9 @@ void PrintTo(const FaultCase& fault, std::ostream* out)
 
 const char* const NotOpenForAccess = "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet";
 
-// Wine's own server dies of the file size limit, so that case is not run under Wine.
+// Wine's own server dies of the file size limit, so that case is not run under
+// Wine; nor is a closed standard input, which Wine reads as a directory (1), and
+// a terminal's streams, which Wine takes over.
 const FaultCase FaultCases[] = {
     {"OutputDeviceFull", [] { return SilentInputAnd(OpenPath("/dev/full", O_WRONLY)); }, nullptr, ENOSPC,
      WindowsDiskFull, "kein Speicherplatz mehr auf dem Geraet", ReportOn::Error},
@@ -455,6 +552,12 @@ const FaultCase FaultCases[] = {
      WindowsInvalidFunction, "die Datei ist ein Verzeichnis", ReportOn::Output},
     {"InputNotReadable", [] { return FaultStreams{OpenPath("/dev/null", O_WRONLY)}; }, nullptr, EBADF,
      WindowsInvalidHandle, NotOpenForAccess, ReportOn::Output},
+    {"InputClosed", [] { return FaultStreams{OpenPath("/dev/null", O_RDONLY)}; }, CloseStandardInput, EBADF,
+     NotCausedOnWindows, NotOpenForAccess, ReportOn::Output},
+    {"OutputClosed", [] { return SilentInputAnd(Descriptor()); }, CloseStandardOutput, EBADF, WindowsInvalidHandle,
+     NotOpenForAccess, ReportOn::Error},
+    {"OutputTerminalNotWritable", ReadOnlyTerminalOutput, nullptr, EBADF, NotCausedOnWindows, NotOpenForAccess,
+     ReportOn::Error, Statement::FirstLine},
 };
 
 class ProgramFault : public ProgramTest<FaultCase> {};
@@ -481,12 +584,12 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     const std::filesystem::path file(program.path);
     const std::string report = fault.reportOn == ReportOn::Output ? outcome.output : outcome.error;
     const std::string expectedReport = "Laufzeitfehler: Ausnahme EInOutError in " + file.filename().string() +
-                                       " bei " + file.stem().string() + ".cpp:";
+                                       " bei " + PositionOf(file.stem().string(), fault.failsAt) + ":";
     const std::size_t reportAt = report.find(expectedReport);
     ASSERT_NE(reportAt, std::string::npos) << "output: " << outcome.output << "\nerror: " << outcome.error;
     const int errorCode = windows ? fault.windowsErrorCode : fault.errorCode;
-    EXPECT_NE(report.find(": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n", reportAt),
-              std::string::npos)
+    EXPECT_EQ(report.find(": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n", reportAt),
+              reportAt + expectedReport.size() - 1)
         << report;
     EXPECT_EQ(report.find("\r\n", reportAt), report.size() - 2) << "one line, ended by CR LF";
     if (fault.reportOn == ReportOn::Output) {
