@@ -384,6 +384,81 @@ TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
 
 INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms), ProgramName);
 
+class ProgramStack : public testing::TestWithParam<Program> {};
+
+// No large buffer lives on the stack, so a small stack limit does not end the
+// program by a signal before it has printed anything.
+TEST_P(ProgramStack, PrintsItsTextUnderA32KiBStackLimit)
+{
+    InputFeeder feeder(0, "\nRest", false, std::chrono::milliseconds(0));
+    const ChildRun run{.program = GetParam().path, .input = feeder.ReadEnd(), .prepareChild = [] {
+                           const rlimit limit{32 * 1024, 32 * 1024};
+                           ::setrlimit(RLIMIT_STACK, &limit);
+                       }};
+    const ChildOutcome outcome = RunChild(run);
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, ReadFile(GetParam().expectedOutput));
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, ProgramStack, testing::ValuesIn(NativePrograms), ProgramName);
+
+// A program built with an operator new that fails from the given allocation on.
+struct OutOfMemoryCase {
+    const char* name;
+    const char* path;
+    const char* expectedOutput;
+    int allocationsBeforeFailure;
+    bool printsFirst;  // whether lines are held when memory runs out
+};
+
+void PrintTo(const OutOfMemoryCase& memoryCase, std::ostream* out)
+{
+    *out << memoryCase.name;
+}
+
+const OutOfMemoryCase OutOfMemoryCases[] = {
+    {"kantweg_AtTheFirstAllocation", kantweg_WITHOUT_MEMORY_PATH, EXPECTED_DIR "/kantweg.out", 0, false},
+    {"kantweg_AfterSomeRoutes", kantweg_WITHOUT_MEMORY_PATH, EXPECTED_DIR "/kantweg.out", 100, true},
+    {"kantweg_AfterMostRoutes", kantweg_WITHOUT_MEMORY_PATH, EXPECTED_DIR "/kantweg.out", 1000, true},
+    // The first visit line is short enough to be held without an allocation.
+    {"senkweg_AtTheFirstAllocation", senkweg_WITHOUT_MEMORY_PATH, EXPECTED_DIR "/senkweg.out", 0, true},
+    {"senkweg_AfterSomeVisits", senkweg_WITHOUT_MEMORY_PATH, EXPECTED_DIR "/senkweg.out", 2, true},
+};
+
+class ProgramWithoutMemory : public testing::TestWithParam<OutOfMemoryCase> {};
+
+// The report is put together without memory: the output held so far, then the
+// report, and status 1, not an abort with nothing said.
+TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
+{
+    const OutOfMemoryCase& memoryCase = GetParam();
+    ::setenv("FAIL_ALLOCATION_FROM", std::to_string(memoryCase.allocationsBeforeFailure).c_str(), 1);
+    InputFeeder feeder(0, "\n", false, std::chrono::milliseconds(0));
+    const ChildOutcome outcome = RunChild({.program = memoryCase.path, .input = feeder.ReadEnd()});
+    ::unsetenv("FAIL_ALLOCATION_FROM");
+
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 1);
+    const std::string report = "Laufzeitfehler: Ausnahme EOutOfMemory in " +
+                               std::filesystem::path(memoryCase.path).filename().string() +
+                               ": zu wenig Arbeitsspeicher\r\n";
+    ASSERT_TRUE(outcome.output.ends_with(report)) << outcome.output;
+    const std::string printed = outcome.output.substr(0, outcome.output.size() - report.size());
+    EXPECT_TRUE(ReadFile(memoryCase.expectedOutput).starts_with(printed)) << printed;
+    EXPECT_TRUE(printed.empty() || printed.ends_with("\r\n")) << "a line was cut";
+    EXPECT_EQ(!printed.empty(), memoryCase.printsFirst) << printed;
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory, testing::ValuesIn(OutOfMemoryCases),
+                         [](const testing::TestParamInfo<OutOfMemoryCase>& testCase) {
+                             return testCase.param.name;
+                         });
+
 #ifdef STATIC_PROGRAMS
 // The exit status of a child that was not allowed to change its root.
 constexpr int RootNotChanged = 124;
