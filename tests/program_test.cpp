@@ -680,4 +680,79 @@ INSTANTIATE_TEST_SUITE_P(EveryPlatform, ProgramFault,
                                           testing::ValuesIn(FaultCases)),
                          CaseName<FaultCase>);
 
+// A Windows parent that hands a program an anonymous pipe in non-blocking mode
+// (PIPE_NOWAIT) and keeps it waiting for a second, run under Wine.
+struct NonBlockingPipeCase {
+    const char* name;
+    const char* parentCase;  // what the parent does, see non_blocking_pipe_parent.cpp
+    int status;
+    const char* reportedMessage;  // on standard error; none where the run succeeds
+};
+
+void PrintTo(const NonBlockingPipeCase& pipeCase, std::ostream* out)
+{
+    *out << pipeCase.name;
+}
+
+const NonBlockingPipeCase NonBlockingPipeCases[] = {
+    {"InputLineComesLate", "input-line-late", 0, nullptr},
+    {"InputWriterClosesWithoutLine", "input-ends-late", 0, nullptr},
+    {"OutputReadLate", "output-read-late", 0, nullptr},
+    {"OutputWithoutReader", "output-no-reader", 1,
+     ": E/A-Fehler 232, Pipe ohne Leser, die Gegenseite ist geschlossen\r\n"},
+};
+
+class WindowsNonBlockingPipe : public ProgramTest<NonBlockingPipeCase> {};
+
+TEST_P(WindowsNonBlockingPipe, IsWaitedForWithoutSpinning)
+{
+    const auto& [program, pipeCase] = GetParam();
+    InputFeeder feeder(0, "\n", false, std::chrono::milliseconds(0));
+    ChildRun run = RunOf(program, {});
+    run.arguments = {NON_BLOCKING_PIPE_PARENT_PATH, pipeCase.parentCase, std::string("Z:") + program.path};
+    run.input = feeder.ReadEnd();
+    const ChildOutcome outcome = RunChild(run);
+
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, pipeCase.status) << outcome.error;
+    EXPECT_EQ(outcome.output, pipeCase.status == 0 ? ReadFile(program.expectedOutput) : "");
+    if (pipeCase.reportedMessage != nullptr) {
+        const std::string report =
+            "Laufzeitfehler: Ausnahme EInOutError in " + std::filesystem::path(program.path).filename().string() +
+            " bei " + PositionOf(std::filesystem::path(program.path).stem().string(), Statement::FinalRead) +
+            pipeCase.reportedMessage;
+        EXPECT_NE(outcome.error.find(report), std::string::npos) << outcome.error;
+        return;
+    }
+    const std::size_t figure = outcome.error.find("wait_cpu_ms=");
+    ASSERT_NE(figure, std::string::npos) << outcome.error;
+    const auto cpuTime = std::chrono::milliseconds(std::stol(outcome.error.substr(figure + 12)));
+    EXPECT_LT(cpuTime, std::chrono::milliseconds(200)) << "the program spun while it waited for a second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsNonBlockingPipe,
+                         testing::Combine(testing::ValuesIn(WindowsPrograms),
+                                          testing::ValuesIn(NonBlockingPipeCases)),
+                         CaseName<NonBlockingPipeCase>);
+
+class WindowsStreamLayer : public testing::Test {};
+
+// What Wine cannot be made to show through the programs is checked inside a
+// Windows program: the message of each Windows error code, the end of a piped
+// input, and the separators of the program's name.
+TEST_F(WindowsStreamLayer, PassesItsChecksOnWindows)
+{
+    if (*WINDOWS_SKIP_REASON != '\0') {
+        GTEST_SKIP() << WINDOWS_SKIP_REASON;
+    }
+    const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
+    const ChildOutcome outcome =
+        RunChild({.program = WINDOWS_LAUNCHER, .arguments = {STREAM_LAYER_TEST_PATH}, .input = empty.Get()});
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("0 failed"), std::string::npos) << outcome.output << outcome.error;
+}
+
 }  // namespace
