@@ -708,10 +708,11 @@ TEST_P(WindowsNonBlockingPipe, IsWaitedForWithoutSpinning)
 {
     const auto& [program, pipeCase] = GetParam();
     InputFeeder feeder(0, "\n", false, std::chrono::milliseconds(0));
-    ChildRun run = RunOf(program, {});
-    run.arguments = {NON_BLOCKING_PIPE_PARENT_PATH, pipeCase.parentCase, std::string("Z:") + program.path};
-    run.input = feeder.ReadEnd();
-    const ChildOutcome outcome = RunChild(run);
+    // Wine's drive Z: is the root of the file system.
+    const ChildOutcome outcome = RunChild(
+        {.program = program.launcher,
+         .arguments = {NON_BLOCKING_PIPE_PARENT_PATH, pipeCase.parentCase, std::string("Z:") + program.path},
+         .input = feeder.ReadEnd()});
 
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
