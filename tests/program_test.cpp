@@ -244,6 +244,7 @@ private:
     std::thread reader_;
 };
 
+constexpr std::size_t KiB = 1024;
 constexpr std::size_t HugeLineLength = std::size_t{256} * 1024 * 1024;
 
 // A standard stream that another process may have put in non-blocking mode,
@@ -275,8 +276,8 @@ const InputCase InputCases[] = {
     {"NonBlockingInputLineComesLate", "\n", 0, {}, false, NonBlocking::Input},
     {"NonBlockingInputEndsLateWithoutLine", "", 0, {}, false, NonBlocking::Input},
     {"FileKeepsWhatFollowsTheLine", "\nzweite\n", 0, {}, false, NonBlocking::None, InputFrom::File},
-    {"FileKeepsWhatFollowsALongLine", "\r\nRest", 100 * 1024, {}, false, NonBlocking::None, InputFrom::File},
-    {"FileLineEndsItsBlock", "\nRest", 64 * 1024 - 1, {}, false, NonBlocking::None, InputFrom::File},
+    {"FileKeepsWhatFollowsALongLine", "\r\nRest", 100 * KiB, {}, false, NonBlocking::None, InputFrom::File},
+    {"FileLineEndsItsBlock", "\nRest", 64 * KiB - 1, {}, false, NonBlocking::None, InputFrom::File},
     {"FileWithoutLineEnd", "abc", 0, {}, false, NonBlocking::None, InputFrom::File},
 };
 
@@ -392,7 +393,7 @@ TEST_P(ProgramStack, PrintsItsTextUnderA32KiBStackLimit)
 {
     InputFeeder feeder(0, "\nRest", false, std::chrono::milliseconds(0));
     const ChildRun run{.program = GetParam().path, .input = feeder.ReadEnd(), .prepareChild = [] {
-                           const rlimit limit{32 * 1024, 32 * 1024};
+                           const rlimit limit{32 * KiB, 32 * KiB};
                            ::setrlimit(RLIMIT_STACK, &limit);
                        }};
     const ChildOutcome outcome = RunChild(run);
