@@ -9,7 +9,8 @@
 // output pipe is passed on to this process's standard output. On standard
 // error this process prints the CPU time the program used while it waited
 // for a second ("wait_cpu_ms=N"), and it ends with the program's exit status,
-// or 100 when it could not do its part or the program did not wait.
+// or 100 when it could not do its part, the program did not wait, or the
+// input pipe was not left in non-blocking mode.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -113,7 +114,6 @@ int main(int argc, char* argv[])
                        &child) == 0) {
         Fail("CreateProcess");
     }
-    CloseHandle(childEnd);
 
     if (mode != "output-no-reader") {
         Sleep(SettleMilliseconds);
@@ -130,13 +130,23 @@ int main(int argc, char* argv[])
                 Fail("WriteFile of the line");
             }
         }
-        if (input) {
+        if (mode == "input-ends-late") {
             CloseHandle(ownEnd);
-        } else {
+        }
+        if (!input) {
+            CloseHandle(childEnd);
             PassOn(ownEnd);
         }
     }
     WaitForSingleObject(child.hProcess, INFINITE);
+    // The mode belongs to the pipe's end, which the program shared: empty, with
+    // its writer open, it must still fail at once instead of waiting.
+    char unread = 0;
+    DWORD count = 0;
+    if (mode == "input-line-late" &&
+        (ReadFile(childEnd, &unread, 1, &count, nullptr) != 0 || GetLastError() != ERROR_NO_DATA)) {
+        Fail("leaving the input pipe in non-blocking mode");
+    }
     DWORD status = HelperFailed;
     GetExitCodeProcess(child.hProcess, &status);
     return static_cast<int>(status);
