@@ -738,12 +738,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsNonBlockingPipe,
                                           testing::ValuesIn(NonBlockingPipeCases)),
                          CaseName<NonBlockingPipeCase>);
 
-class WindowsStreamLayer : public testing::Test {};
-
 // What Wine cannot be made to show through the programs is checked inside a
 // Windows program: the message of each Windows error code, the end of a piped
 // input, and the separators of the program's name.
-TEST_F(WindowsStreamLayer, PassesItsChecksOnWindows)
+TEST(WindowsStreamLayer, PassesItsChecksOnWindows)
 {
     if (*WINDOWS_SKIP_REASON != '\0') {
         GTEST_SKIP() << WINDOWS_SKIP_REASON;
@@ -754,7 +752,7 @@ TEST_F(WindowsStreamLayer, PassesItsChecksOnWindows)
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0) << outcome.output;
-    EXPECT_NE(outcome.output.find("0 failed"), std::string::npos) << outcome.output << outcome.error;
+    EXPECT_NE(outcome.output.find(" checks, 0 failed"), std::string::npos) << outcome.output << outcome.error;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // message for every Windows error code the stream layer knows, that a pipe
 // whose writer has closed it is the end of input, and that a report shows the
 // program's name without the directories of either separator. Prints each
-// failed check and ends with status 1 when there was one.
+// failed check and a count, and ends with status 1 when a check failed.
 #include "closeout.h"
 #include "in_out_error.h"
 #include "system_io.h"
@@ -17,10 +17,12 @@
 
 namespace {
 
+int Checks = 0;
 int Failures = 0;
 
 void Check(bool passed, const std::string& what)
 {
+    ++Checks;
     if (!passed) {
         std::printf("FAILED: %s\n", what.c_str());
         ++Failures;
@@ -97,6 +99,6 @@ int main()
     CheckMessages();
     CheckEndOfPipedInput();
     CheckShownName();
-    std::printf("%d failed\n", Failures);
+    std::printf("%d checks, %d failed\n", Checks, Failures);
     return Failures == 0 ? 0 : 1;
 }
