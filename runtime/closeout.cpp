@@ -1,56 +1,99 @@
 #include "closeout.h"
 
 #include "console.h"
-#include "decimal.h"
 #include "in_out_error.h"
 #include "system_io.h"
 
-#include <algorithm>
+#include <charconv>
+#include <concepts>
 #include <cstdlib>
 #include <new>
-#include <string_view>
 
 namespace {
 
-// A file's name without its directories, with anything but printable ASCII
-// shown as '?', since the report is plain ASCII whatever the program was started as.
-std::string ShownFileName(std::string_view path)
-{
-    const std::size_t lastSeparator = path.find_last_of("/\\");
-    if (lastSeparator != std::string_view::npos) {
-        path.remove_prefix(lastSeparator + 1);
+// A file name longer than this is shown cut to it.
+constexpr std::size_t LongestShownName = 100;
+
+// Puts a report together in a fixed buffer, and drops what would not fit.
+class ReportWriter {
+public:
+    explicit ReportWriter(ReportBuffer& buffer) : buffer_(buffer) {}
+
+    ReportWriter& operator<<(std::string_view text)
+    {
+        for (const char character : text) {
+            Put(character);
+        }
+        return *this;
     }
-    if (path.empty()) {
-        return "(unbekannt)";
+
+    template <std::integral Integer>
+    ReportWriter& operator<<(Integer value)
+    {
+        const auto result = std::to_chars(buffer_.data() + size_, buffer_.data() + buffer_.size(), value);
+        if (result.ec == std::errc{}) {
+            size_ = static_cast<std::size_t>(result.ptr - buffer_.data());
+        }
+        return *this;
     }
-    std::string shown(path);
-    std::replace_if(
-        shown.begin(), shown.end(), [](char character) { return character < ' ' || character > '~'; }, '?');
-    return shown;
-}
+
+    // A file's name without its directories, with anything but printable ASCII
+    // shown as '?', since the report is plain ASCII whatever the program was started as.
+    ReportWriter& FileName(std::string_view path)
+    {
+        const std::size_t lastSeparator = path.find_last_of(DirectorySeparators);
+        if (lastSeparator != std::string_view::npos) {
+            path.remove_prefix(lastSeparator + 1);
+        }
+        if (path.empty()) {
+            return *this << "(unbekannt)";
+        }
+        for (const char character : path.substr(0, LongestShownName)) {
+            Put(character < ' ' || character > '~' ? '?' : character);
+        }
+        return *this;
+    }
+
+    std::string_view Text() const { return {buffer_.data(), size_}; }
+
+private:
+    void Put(char character)
+    {
+        if (size_ < buffer_.size()) {
+            buffer_[size_++] = character;
+        }
+    }
+
+    ReportBuffer& buffer_;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
-std::string UnhandledErrorReport(const std::exception_ptr& error, const char* startedAs)
+std::string_view UnhandledErrorReport(const std::exception_ptr& error, const char* startedAs,
+                                      ReportBuffer& buffer) noexcept
 {
-    const std::string program = ShownFileName(startedAs != nullptr ? startedAs : "");
+    ReportWriter report(buffer);
+    const std::string_view program = startedAs != nullptr ? startedAs : "";
     try {
         std::rethrow_exception(error);
     } catch (const EInOutError& inOutError) {
         const CodePosition where = inOutError.Where();
-        return "Laufzeitfehler: Ausnahme EInOutError in " + program + " bei " + ShownFileName(where.file) + ":" +
-               DecimalText(where.line) + ": E/A-Fehler " + DecimalText(inOutError.ErrorCode()) + ", " +
-               inOutError.what() + "\r\n";
+        (report << "Laufzeitfehler: Ausnahme EInOutError in ").FileName(program) << " bei ";
+        report.FileName(where.file) << ":" << where.line << ": E/A-Fehler " << inOutError.ErrorCode() << ", "
+                                    << inOutError.what();
     } catch (const std::bad_alloc&) {
-        return "Laufzeitfehler: Ausnahme EOutOfMemory in " + program + ": zu wenig Arbeitsspeicher\r\n";
+        (report << "Laufzeitfehler: Ausnahme EOutOfMemory in ").FileName(program) << ": zu wenig Arbeitsspeicher";
     } catch (...) {
-        return "Laufzeitfehler: Ausnahme Exception in " + program + ": unbekannter Fehler\r\n";
+        (report << "Laufzeitfehler: Ausnahme Exception in ").FileName(program) << ": unbekannter Fehler";
     }
+    return (report << "\r\n").Text();
 }
 
 int ReportUnhandledError(const std::exception_ptr& error, const char* startedAs) noexcept
 {
-    const std::string report = UnhandledErrorReport(error, startedAs);
+    ReportBuffer buffer;
+    const std::string_view report = UnhandledErrorReport(error, startedAs, buffer);
     if (WriteHeldOutput() != 0 || WriteAll(StandardOutput, report) != 0) {
         WriteAll(StandardError, report);
     }

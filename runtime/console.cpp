@@ -14,6 +14,9 @@ constexpr std::size_t InputBlockSize = std::size_t{64} * 1024;
 std::string HeldOutput;
 bool OutputIsTerminal = false;
 
+// Filled by each read of the final line; kept off the stack, which may be small.
+std::array<char, InputBlockSize> InputBlock;
+
 }  // namespace
 
 void StartConsole()
@@ -36,13 +39,21 @@ void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where)
 void DiscardInputLine(CodePosition where)
 {
     FlushHeldOutput(where);
-    std::array<char, InputBlockSize> block;  // filled by each read, so not zeroed first
     for (;;) {
-        const TransferResult result = ReadSome(StandardInput, block);
+        const TransferResult result = ReadSome(StandardInput, InputBlock);
         if (result.errorCode != 0) {
             throw EInOutError(result.errorCode, where);
         }
-        if (result.count == 0 || std::memchr(block.data(), '\n', result.count) != nullptr) {
+        if (result.count == 0) {
+            return;
+        }
+        const void* const lineEnd = std::memchr(InputBlock.data(), '\n', result.count);
+        if (lineEnd != nullptr) {
+            // What followed the line is left to the stream's next reader.
+            const auto used = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - InputBlock.data()) + 1;
+            if (used < result.count) {
+                UnreadLast(StandardInput, result.count - used);
+            }
             return;
         }
     }

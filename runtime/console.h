@@ -51,8 +51,9 @@ private:
 void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where = CodePosition::Here());
 
 // Writes the output held so far, then reads one line from standard input and
-// discards it, in blocks, whatever its length. End of input is not an error;
-// a failed write or read raises EInOutError at the caller's position.
+// discards it, in blocks, whatever its length. A seekable input is left just
+// after the line, for whoever reads it next. End of input is not an error; a
+// failed write or read raises EInOutError at the caller's position.
 void DiscardInputLine(CodePosition where = CodePosition::Here());
 
 // Writes the output held so far; raises EInOutError at the caller's position when it cannot.

@@ -105,6 +105,10 @@ ChildOutcome RunChild(const ChildRun& run)
     outcome.exited = WIFEXITED(waitStatus);
     outcome.status = outcome.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);
     outcome.peakMemoryKiB = usage.ru_maxrss;
+    const auto microseconds = [](const timeval& time) {
+        return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+    };
+    outcome.cpuTime = microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
     ::lseek(capturedOutput.Get(), 0, SEEK_SET);
     outcome.output = ReadToEnd(capturedOutput.Get());
     return outcome;

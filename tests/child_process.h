@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -20,7 +21,8 @@ struct ChildOutcome {
     int status = -1;  // the exit status, or the signal that ended the child
     std::string output;
     std::string error;
-    long peakMemoryKiB = 0;  // ru_maxrss, which includes the forking process's memory before exec
+    long peakMemoryKiB = 0;               // ru_maxrss, which includes the forking process's memory before exec
+    std::chrono::microseconds cpuTime{};  // user and system time of the child and its waited-for children
 };
 
 // Runs the program with the given standard streams and waits for it, but kills

@@ -12,8 +12,9 @@
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
-#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -36,22 +37,6 @@ bool Readable(int descriptor)
 {
     pollfd request{descriptor, POLLIN, 0};
     return ::poll(&request, 1, 0) == 1;
-}
-
-// A pseudo terminal in raw mode, used like a pipe: what is written to the
-// terminal end is read, unchanged, at the controlling end.
-Pipe MakeTerminal()
-{
-    Descriptor controller(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (controller.Get() < 0 || ::grantpt(controller.Get()) != 0 || ::unlockpt(controller.Get()) != 0) {
-        throw std::runtime_error("cannot open a pseudo terminal");
-    }
-    Descriptor terminal = OpenPath(::ptsname(controller.Get()), O_RDWR | O_NOCTTY);
-    termios settings{};
-    ::tcgetattr(terminal.Get(), &settings);
-    ::cfmakeraw(&settings);
-    ::tcsetattr(terminal.Get(), TCSANOW, &settings);
-    return {std::move(controller), std::move(terminal)};
 }
 
 TEST(HeldOutput, ATerminalGetsEachLineWhenItEndsAPipeWhenFlushed)
@@ -111,6 +96,75 @@ TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
     EXPECT_NO_THROW(FlushHeldOutput()) << "the failed output is let go, not tried again";
 }
 
+// Output fails where the line that could not be written was printed: at once
+// on a terminal, and on a file once a block is held.
+TEST(InOutCheck, AFailedLineRaisesEInOutErrorAtThatLinesPosition)
+{
+    const Pipe terminal = MakeTerminal();
+    const Descriptor readOnlyTerminal =
+        OpenPath(("/proc/self/fd/" + std::to_string(terminal.writeEnd.Get())).c_str(), O_RDONLY | O_NOCTTY);
+    const Descriptor full = OpenPath("/dev/full", O_WRONLY);
+    struct Target {
+        const char* name;
+        int descriptor;
+        int errorCode;
+        int linesWritten;  // 1 KiB each
+    };
+    for (const Target& target :
+         {Target{"terminal", readOnlyTerminal.Get(), EBADF, 1}, Target{"full device", full.Get(), ENOSPC, 64}}) {
+        SCOPED_TRACE(target.name);
+        RedirectedOutput redirection(target.descriptor);
+        const std::string line(1022, 'x');
+        int linesWritten = 0;
+        const unsigned lineStatement = CodePosition::Here().line + 4;
+        try {
+            while (linesWritten < 1000) {
+                ++linesWritten;
+                WriteLine({line});
+            }
+            ADD_FAILURE() << "no EInOutError";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.ErrorCode(), target.errorCode);
+            EXPECT_EQ(error.Where().line, lineStatement);
+        }
+        EXPECT_EQ(linesWritten, target.linesWritten);
+    }
+}
+
+class PartialWrites : public testing::TestWithParam<std::size_t> {};
+
+// A small pipe in non-blocking mode takes a long line in pieces, and is waited for when full.
+TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
+{
+    Pipe pipe = MakePipe();
+    ASSERT_GE(::fcntl(pipe.writeEnd.Get(), F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(::fcntl(pipe.writeEnd.Get(), F_SETFL, O_NONBLOCK), 0);
+    std::string received;
+    std::thread reader([&pipe, &received] {
+        char block[1000];
+        ssize_t count = 0;
+        while ((count = ::read(pipe.readEnd.Get(), block, sizeof block)) > 0) {
+            received.append(block, static_cast<std::size_t>(count));
+        }
+    });
+    std::string text(GetParam(), ' ');
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        text[at] = static_cast<char>('a' + at % 26);  // so that a piece written twice or skipped shows
+    }
+    {
+        RedirectedOutput redirection(pipe.writeEnd.Get());
+        WriteLine({text});
+        EXPECT_NO_THROW(FlushHeldOutput());
+    }
+    pipe.writeEnd.Close();
+    reader.join();
+    EXPECT_EQ(received.size(), text.size() + 2);
+    EXPECT_TRUE(received == text + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PartialWrites,
+                         testing::Values(0, 1, 4093, 4094, 4095, 4097, 65533, 65534, 65535, 300001));
+
 struct ReportCase {
     const char* name;
     std::exception_ptr error;
@@ -127,7 +181,8 @@ class ErrorReport : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(ErrorReport, IsOneGermanAsciiLine)
 {
-    const std::string report = UnhandledErrorReport(GetParam().error, GetParam().startedAs);
+    ReportBuffer buffer;
+    const std::string report(UnhandledErrorReport(GetParam().error, GetParam().startedAs, buffer));
     EXPECT_EQ(report, GetParam().expected);
     EXPECT_EQ(report.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
                                        "abcdefghijklmnopqrstuvwxyz{|}~"),
@@ -149,6 +204,9 @@ ReportCase InOutCase(const char* name, int code, const char* message)
             InOutReport("kantweg", code, message)};
 }
 
+// A program file whose name alone is longer than a report shows.
+const std::string LongProgramPath = "/usr/bin/" + std::string(300, 'k');
+
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorReport,
     testing::Values(
@@ -159,9 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         InOutCase("Directory", EISDIR, "die Datei ist ein Verzeichnis"),
         InOutCase("FileTooLarge", EFBIG, "die Datei ueberschreitet die zulaessige Groesse"),
         InOutCase("AnyOther", EAGAIN, "allgemeiner Ein-/Ausgabefehler"),
-        ReportCase{"WindowsPath", std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
-                   "C:\\Programme\\senkweg.exe",
-                   InOutReport("senkweg.exe", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+        ReportCase{"BackslashIsPartOfTheName", std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
+                   "./kant\\weg",
+                   InOutReport("kant\\weg", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+        ReportCase{"LongNameCut", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), LongProgramPath.c_str(),
+                   InOutReport(std::string(100, 'k').c_str(), EIO, "Ein-/Ausgabefehler des Geraets")},
         ReportCase{"UnprintableName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
                    "./kant\x1b[2Jweg\xc3\xa4", InOutReport("kant?[2Jweg??", EIO, "Ein-/Ausgabefehler des Geraets")},
         ReportCase{"NoName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), nullptr,

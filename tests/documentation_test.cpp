@@ -245,8 +245,9 @@ TEST_P(ShippedDocument, QuotesTheErrorTextsTheRuntimeGives)
         EXPECT_EQ(quoted[2].str(), ErrorMessage(std::stoi(quoted[1].str()))) << quoted.str();
     }
     for (const std::smatch& quoted : Matches(text, std::regex("Ausnahme EOutOfMemory in (\\S+):\\s+([^`\n]*)"))) {
+        ReportBuffer buffer;
         EXPECT_EQ("Laufzeitfehler: Ausnahme EOutOfMemory in " + quoted[1].str() + ": " + quoted[2].str() + "\r\n",
-                  UnhandledErrorReport(std::make_exception_ptr(std::bad_alloc()), quoted[1].str().c_str()));
+                  UnhandledErrorReport(std::make_exception_ptr(std::bad_alloc()), quoted[1].str().c_str(), buffer));
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <termios.h>
 #include <unistd.h>
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
@@ -35,6 +37,20 @@ Pipe MakePipe()
         throw std::runtime_error("cannot create a pipe");
     }
     return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+Pipe MakeTerminal()
+{
+    Descriptor controller(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (controller.Get() < 0 || ::grantpt(controller.Get()) != 0 || ::unlockpt(controller.Get()) != 0) {
+        throw std::runtime_error("cannot open a pseudo terminal");
+    }
+    Descriptor terminal = OpenPath(::ptsname(controller.Get()), O_RDWR | O_NOCTTY);
+    termios settings{};
+    ::tcgetattr(terminal.Get(), &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(terminal.Get(), TCSANOW, &settings);
+    return {std::move(controller), std::move(terminal)};
 }
 
 Descriptor OpenPath(const char* path, int flags)

@@ -29,6 +29,10 @@ struct Pipe {
 
 Pipe MakePipe();
 
+// A pseudo terminal in raw mode, used like a pipe: what is written to the
+// terminal end (writeEnd) is read, unchanged, at the controlling end (readEnd).
+Pipe MakeTerminal();
+
 // Opens a path and fails the calling test's setup by exception when it cannot.
 Descriptor OpenPath(const char* path, int flags);
 
