@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -144,4 +145,14 @@ int ReapChild(pid_t child)
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void ChangeRoot(const char* folder)
+{
+    if (::chroot(folder) != 0 && (::unshare(CLONE_NEWUSER) != 0 || ::chroot(folder) != 0)) {
+        ::_exit(RootNotChanged);
+    }
+    if (::chdir("/") != 0) {
+        ::_exit(RootNotChanged);
+    }
 }

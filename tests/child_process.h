@@ -38,3 +38,10 @@ pid_t StartChild(const ChildRun& run);
 
 // Waits for the child's end: its exit status, or 128 and the signal that ended it.
 int ReapChild(pid_t child);
+
+// The exit status of a child that ChangeRoot could not give its new root.
+inline constexpr int RootNotChanged = 124;
+
+// Run in the child (prepareChild): makes the folder its root, at once where it
+// may, as root, else in a user namespace of its own, where it may as well.
+void ChangeRoot(const char* folder);

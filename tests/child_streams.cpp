@@ -1,0 +1,92 @@
+#include "child_streams.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <utility>
+
+void SetNonBlocking(int descriptor)
+{
+    if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK) != 0) {
+        throw std::runtime_error("cannot put a descriptor in non-blocking mode");
+    }
+}
+
+bool IsNonBlocking(int descriptor)
+{
+    return (::fcntl(descriptor, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+InputFeeder::InputFeeder(FedInput input) : pipe_(MakePipe())
+{
+    // A child that stops reading early makes the writer fail, not the test process die.
+    std::signal(SIGPIPE, SIG_IGN);
+    writer_ = std::thread([this, input = std::move(input)] {
+        std::this_thread::sleep_for(input.delay);
+        const int pipe = pipe_.writeEnd.Get();
+        delivered_ = WriteRun(pipe, 'x', input.leadingRun) && WriteWhole(pipe, input.text);
+        if (delivered_ && !input.keepOpen) {
+            pipe_.writeEnd.Close();
+        }
+    });
+}
+
+bool InputFeeder::Finish()
+{
+    pipe_.readEnd.Close();
+    if (writer_.joinable()) {
+        writer_.join();
+    }
+    return delivered_;
+}
+
+LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakePipe())
+{
+    ::fcntl(pipe_.writeEnd.Get(), F_SETPIPE_SZ, 4096);
+    SetNonBlocking(pipe_.writeEnd.Get());
+    reader_ = std::thread([this, delay] {
+        std::this_thread::sleep_for(delay);
+        // Reads until the child has ended and the pipe is empty, since a
+        // process the child started may keep the pipe open.
+        for (bool childEnded = false; !childEnded;) {
+            childEnded = childEnded_;
+            pollfd request{pipe_.readEnd.Get(), POLLIN, 0};
+            while (::poll(&request, 1, 10) == 1 && Drain()) {}
+        }
+    });
+}
+
+std::string LateReader::Finish()
+{
+    childEnded_ = true;
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+    return text_;
+}
+
+bool LateReader::Drain()
+{
+    char block[4096];
+    const ssize_t count = ::read(pipe_.readEnd.Get(), block, sizeof block);
+    if (count > 0) {
+        text_.append(block, static_cast<std::size_t>(count));
+    }
+    return count > 0;
+}
+
+ChildStreams SilentInputAnd(Descriptor output)
+{
+    Pipe silent = MakePipe();
+    return {std::move(silent.readEnd), std::move(output), std::move(silent.writeEnd)};
+}
+
+ChildStreams ReadOnlyTerminalOutput()
+{
+    Pipe terminal = MakeTerminal();
+    Descriptor readOnly =
+        OpenPath(("/proc/self/fd/" + std::to_string(terminal.writeEnd.Get())).c_str(), O_RDONLY | O_NOCTTY);
+    return {std::move(terminal.writeEnd), std::move(readOnly), std::move(terminal.readEnd)};
+}

@@ -1,0 +1,165 @@
+// What the programs need of the machine: memory that stays flat over a huge
+// line, a small stack, a report when memory runs out, and for a release build
+// nothing but the kernel.
+#include "child_process.h"
+#include "child_streams.h"
+#include "test_files.h"
+#include "tested_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+ChildOutcome RunWithLine(const Program& program, std::size_t leadingRun)
+{
+    InputFeeder feeder({.leadingRun = leadingRun, .text = "\n"});
+    ChildRun run = RunOf(program, {});
+    run.input = feeder.ReadEnd();
+    return RunChild(run);
+}
+
+class ProgramMemory : public testing::TestWithParam<Program> {};
+
+// The peak counts what this test process had resident before exec as well, so
+// only growth beyond that shows: enough to catch a program that keeps the line.
+// The benchmark measures the program's own peak.
+TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
+{
+    const ChildOutcome baseline = RunWithLine(GetParam(), 0);
+    const ChildOutcome huge = RunWithLine(GetParam(), HugeLineLength);
+    ASSERT_EQ(huge.status, 0);
+    EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms), ProgramName);
+
+class ProgramStack : public testing::TestWithParam<Program> {};
+
+// No large buffer lives on the stack, so a small stack limit does not end the
+// program by a signal before it has printed anything.
+TEST_P(ProgramStack, PrintsItsTextUnderA32KiBStackLimit)
+{
+    InputFeeder feeder({.text = "\nRest"});
+    const ChildRun run{.program = GetParam().path, .input = feeder.ReadEnd(), .prepareChild = [] {
+                           const rlimit limit{32 * KiB, 32 * KiB};
+                           ::setrlimit(RLIMIT_STACK, &limit);
+                       }};
+    const ChildOutcome outcome = RunChild(run);
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, ReadFile(GetParam().expectedOutput));
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, ProgramStack, testing::ValuesIn(NativePrograms), ProgramName);
+
+// A program built with an operator new that fails from the given allocation on.
+struct OutOfMemoryCase {
+    const char* program;
+    const char* name;
+    int allocationsBeforeFailure;
+    bool printsFirst;  // whether lines are held when memory runs out
+};
+
+std::string CaseName(const OutOfMemoryCase& memoryCase)
+{
+    return std::string(memoryCase.program) + "_" + memoryCase.name;
+}
+
+void PrintTo(const OutOfMemoryCase& memoryCase, std::ostream* out)
+{
+    *out << CaseName(memoryCase);
+}
+
+const OutOfMemoryCase OutOfMemoryCases[] = {
+    {.program = "kantweg", .name = "AtTheFirstAllocation", .allocationsBeforeFailure = 0, .printsFirst = false},
+    {.program = "kantweg", .name = "AfterSomeRoutes", .allocationsBeforeFailure = 100, .printsFirst = true},
+    {.program = "kantweg", .name = "AfterMostRoutes", .allocationsBeforeFailure = 1000, .printsFirst = true},
+    // The first visit line is short enough to be held without an allocation.
+    {.program = "senkweg", .name = "AtTheFirstAllocation", .allocationsBeforeFailure = 0, .printsFirst = true},
+    {.program = "senkweg", .name = "AfterSomeVisits", .allocationsBeforeFailure = 2, .printsFirst = true},
+};
+
+class ProgramWithoutMemory : public testing::TestWithParam<OutOfMemoryCase> {};
+
+// The report is put together without memory: the output held so far, then the
+// report, and status 1, not an abort with nothing said.
+TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
+{
+    const OutOfMemoryCase& memoryCase = GetParam();
+    const Program& program = ProgramNamed(WithoutMemoryPrograms, memoryCase.program);
+    ::setenv("FAIL_ALLOCATION_FROM", std::to_string(memoryCase.allocationsBeforeFailure).c_str(), 1);
+    InputFeeder feeder({.text = "\n"});
+    const ChildOutcome outcome = RunChild({.program = program.path, .input = feeder.ReadEnd()});
+    ::unsetenv("FAIL_ALLOCATION_FROM");
+
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 1);
+    const std::string report = "Laufzeitfehler: Ausnahme EOutOfMemory in " +
+                               std::filesystem::path(program.path).filename().string() +
+                               ": zu wenig Arbeitsspeicher\r\n";
+    ASSERT_TRUE(outcome.output.ends_with(report)) << outcome.output;
+    const std::string printed = outcome.output.substr(0, outcome.output.size() - report.size());
+    EXPECT_TRUE(ReadFile(program.expectedOutput).starts_with(printed)) << printed;
+    EXPECT_TRUE(printed.empty() || printed.ends_with("\r\n")) << "a line was cut";
+    EXPECT_EQ(!printed.empty(), memoryCase.printsFirst) << printed;
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory, testing::ValuesIn(OutOfMemoryCases),
+                         [](const testing::TestParamInfo<OutOfMemoryCase>& testCase) {
+                             return CaseName(testCase.param);
+                         });
+
+#ifdef STATIC_PROGRAMS
+class ProgramInEmptyRoot : public testing::TestWithParam<Program> {};
+
+// A release program needs nothing but the kernel, or, for another processor,
+// the kernel and qemu's static build: no loader, library or file.
+TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
+{
+    const Program& program = GetParam();
+    if (*program.skipReason != '\0') {
+        GTEST_SKIP() << program.skipReason;
+    }
+    const TemporaryFolder root;
+    const auto copyToRoot = [&root](const std::string& path) {
+        const std::filesystem::path file = std::filesystem::path(path).filename();
+        std::filesystem::copy_file(path, root.Path() / file);
+        return (std::filesystem::path("/") / file).string();
+    };
+    const std::string pathInRoot = copyToRoot(program.path);
+    Program inRoot = program;
+    inRoot.path = pathInRoot.c_str();
+    if (!inRoot.runner.empty()) {
+        inRoot.runner.front() = copyToRoot(program.runner.front());
+    }
+    InputFeeder feeder({.text = "\n"});
+    const std::string rootPath = root.Path().string();
+    ChildRun run = RunOf(inRoot, {});
+    run.input = feeder.ReadEnd();
+    run.prepareChild = [&rootPath] { ChangeRoot(rootPath.c_str()); };
+    const ChildOutcome outcome = RunChild(run);
+    if (outcome.exited && outcome.status == RootNotChanged) {
+        GTEST_SKIP() << "neither chroot nor a user namespace is allowed here";
+    }
+    EXPECT_TRUE(feeder.Finish());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, ReadFile(program.expectedOutput));
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLinuxPlatform, ProgramInEmptyRoot, testing::ValuesIn(ProgramsFor(Platform::Linux)),
+                         ProgramName);
+#endif
+
+}  // namespace
