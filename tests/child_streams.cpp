@@ -86,7 +86,6 @@ ChildStreams SilentInputAnd(Descriptor output)
 ChildStreams ReadOnlyTerminalOutput()
 {
     Pipe terminal = MakeTerminal();
-    Descriptor readOnly =
-        OpenPath(("/proc/self/fd/" + std::to_string(terminal.writeEnd.Get())).c_str(), O_RDONLY | O_NOCTTY);
+    Descriptor readOnly = OpenTerminalReadOnly(terminal.writeEnd.Get());
     return {std::move(terminal.writeEnd), std::move(readOnly), std::move(terminal.readEnd)};
 }

@@ -101,8 +101,7 @@ TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
 TEST(InOutCheck, AFailedLineRaisesEInOutErrorAtThatLinesPosition)
 {
     const Pipe terminal = MakeTerminal();
-    const Descriptor readOnlyTerminal =
-        OpenPath(("/proc/self/fd/" + std::to_string(terminal.writeEnd.Get())).c_str(), O_RDONLY | O_NOCTTY);
+    const Descriptor readOnlyTerminal = OpenTerminalReadOnly(terminal.writeEnd.Get());
     const Descriptor full = OpenPath("/dev/full", O_WRONLY);
     struct Target {
         const char* name;
@@ -111,7 +110,8 @@ TEST(InOutCheck, AFailedLineRaisesEInOutErrorAtThatLinesPosition)
         int linesWritten;  // 1 KiB each
     };
     for (const Target& target :
-         {Target{"terminal", readOnlyTerminal.Get(), EBADF, 1}, Target{"full device", full.Get(), ENOSPC, 64}}) {
+         {Target{.name = "terminal", .descriptor = readOnlyTerminal.Get(), .errorCode = EBADF, .linesWritten = 1},
+          Target{.name = "full device", .descriptor = full.Get(), .errorCode = ENOSPC, .linesWritten = 64}}) {
         SCOPED_TRACE(target.name);
         RedirectedOutput redirection(target.descriptor);
         const std::string line(1022, 'x');
@@ -200,8 +200,10 @@ std::string InOutReport(const char* program, int code, const char* message)
 
 ReportCase InOutCase(const char* name, int code, const char* message)
 {
-    return {name, std::make_exception_ptr(EInOutError(code, ErrorPosition)), "/usr/bin/kantweg",
-            InOutReport("kantweg", code, message)};
+    return {.name = name,
+            .error = std::make_exception_ptr(EInOutError(code, ErrorPosition)),
+            .startedAs = "/usr/bin/kantweg",
+            .expected = InOutReport("kantweg", code, message)};
 }
 
 // A program file whose name alone is longer than a report shows.
@@ -217,19 +219,30 @@ INSTANTIATE_TEST_SUITE_P(
         InOutCase("Directory", EISDIR, "die Datei ist ein Verzeichnis"),
         InOutCase("FileTooLarge", EFBIG, "die Datei ueberschreitet die zulaessige Groesse"),
         InOutCase("AnyOther", EAGAIN, "allgemeiner Ein-/Ausgabefehler"),
-        ReportCase{"BackslashIsPartOfTheName", std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
-                   "./kant\\weg",
-                   InOutReport("kant\\weg", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
-        ReportCase{"LongNameCut", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), LongProgramPath.c_str(),
-                   InOutReport(std::string(100, 'k').c_str(), EIO, "Ein-/Ausgabefehler des Geraets")},
-        ReportCase{"UnprintableName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
-                   "./kant\x1b[2Jweg\xc3\xa4", InOutReport("kant?[2Jweg??", EIO, "Ein-/Ausgabefehler des Geraets")},
-        ReportCase{"NoName", std::make_exception_ptr(EInOutError(EIO, ErrorPosition)), nullptr,
-                   InOutReport("(unbekannt)", EIO, "Ein-/Ausgabefehler des Geraets")},
-        ReportCase{"OutOfMemory", std::make_exception_ptr(std::bad_alloc()), "kantweg",
-                   "Laufzeitfehler: Ausnahme EOutOfMemory in kantweg: zu wenig Arbeitsspeicher\r\n"},
-        ReportCase{"Unknown", std::make_exception_ptr(42), "senkweg",
-                   "Laufzeitfehler: Ausnahme Exception in senkweg: unbekannter Fehler\r\n"}),
+        ReportCase{.name = "BackslashIsPartOfTheName",
+                   .error = std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
+                   .startedAs = "./kant\\weg",
+                   .expected = InOutReport("kant\\weg", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+        ReportCase{.name = "LongNameCut",
+                   .error = std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
+                   .startedAs = LongProgramPath.c_str(),
+                   .expected = InOutReport(std::string(100, 'k').c_str(), EIO, "Ein-/Ausgabefehler des Geraets")},
+        ReportCase{.name = "UnprintableName",
+                   .error = std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
+                   .startedAs = "./kant\x1b[2Jweg\xc3\xa4",
+                   .expected = InOutReport("kant?[2Jweg??", EIO, "Ein-/Ausgabefehler des Geraets")},
+        ReportCase{.name = "NoName",
+                   .error = std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
+                   .startedAs = nullptr,
+                   .expected = InOutReport("(unbekannt)", EIO, "Ein-/Ausgabefehler des Geraets")},
+        ReportCase{.name = "OutOfMemory",
+                   .error = std::make_exception_ptr(std::bad_alloc()),
+                   .startedAs = "kantweg",
+                   .expected = "Laufzeitfehler: Ausnahme EOutOfMemory in kantweg: zu wenig Arbeitsspeicher\r\n"},
+        ReportCase{.name = "Unknown",
+                   .error = std::make_exception_ptr(42),
+                   .startedAs = "senkweg",
+                   .expected = "Laufzeitfehler: Ausnahme Exception in senkweg: unbekannter Fehler\r\n"}),
     [](const testing::TestParamInfo<ReportCase>& testCase) { return testCase.param.name; });
 
 }  // namespace

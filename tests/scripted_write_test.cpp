@@ -43,7 +43,7 @@ namespace {
 struct WriteScript {
     const char* name;
     std::vector<std::size_t> counts;
-    int errorCode;  // what WriteAll gives
+    int errorCode = 0;  // what WriteAll gives
     std::size_t calls;
 };
 
@@ -73,13 +73,14 @@ TEST_P(ScriptedWrite, GoesOnAfterPartialWritesAndTakesNothingMovedAsAFullDevice)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, ScriptedWrite,
-                         testing::Values(WriteScript{"AllAtOnce", {12}, 0, 1},
-                                         WriteScript{"ByteByByte", std::vector<std::size_t>(12, 1), 0, 12},
-                                         WriteScript{"InUnevenPieces", {5, 1, 6}, 0, 3},
-                                         WriteScript{"NothingMoved", {0, 12}, ENOSPC, 1},
-                                         WriteScript{"SomeThenNothing", {4, 0, 8}, ENOSPC, 2},
-                                         WriteScript{"SomeThenFailed", {4}, EIO, 2}),
-                         [](const testing::TestParamInfo<WriteScript>& script) { return script.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Writes, ScriptedWrite,
+    testing::Values(WriteScript{.name = "AllAtOnce", .counts = {12}, .calls = 1},
+                    WriteScript{.name = "ByteByByte", .counts = std::vector<std::size_t>(12, 1), .calls = 12},
+                    WriteScript{.name = "InUnevenPieces", .counts = {5, 1, 6}, .calls = 3},
+                    WriteScript{.name = "NothingMoved", .counts = {0, 12}, .errorCode = ENOSPC, .calls = 1},
+                    WriteScript{.name = "SomeThenNothing", .counts = {4, 0, 8}, .errorCode = ENOSPC, .calls = 2},
+                    WriteScript{.name = "SomeThenFailed", .counts = {4}, .errorCode = EIO, .calls = 2}),
+    [](const testing::TestParamInfo<WriteScript>& script) { return script.param.name; });
 
 }  // namespace

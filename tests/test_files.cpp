@@ -62,6 +62,11 @@ Descriptor OpenPath(const char* path, int flags)
     return Descriptor(descriptor);
 }
 
+Descriptor OpenTerminalReadOnly(int descriptor)
+{
+    return OpenPath(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_NOCTTY);
+}
+
 Descriptor CreateTemporaryFile()
 {
     char name[] = "/tmp/console_test_XXXXXX";

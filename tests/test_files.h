@@ -36,6 +36,9 @@ Pipe MakeTerminal();
 // Opens a path and fails the calling test's setup by exception when it cannot.
 Descriptor OpenPath(const char* path, int flags);
 
+// The descriptor's terminal opened anew for reading only, so that a write to it fails.
+Descriptor OpenTerminalReadOnly(int descriptor);
+
 // A temporary file that is already unlinked.
 Descriptor CreateTemporaryFile();
 
