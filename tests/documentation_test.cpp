@@ -264,6 +264,16 @@ TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
     }
 }
 
+// A package or archive the document names, such as kantweg-senkweg_1.0.0_amd64.deb,
+// is one of this version.
+TEST_P(ShippedDocument, NamesPackagesOfTheProjectsVersion)
+{
+    const std::string text = ShownText(GetParam());
+    for (const std::smatch& named : Matches(text, std::regex(PACKAGE_NAME "[-_]([0-9][0-9.]*[0-9])"))) {
+        EXPECT_EQ(named[1].str(), PROJECT_VERSION) << named.str();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDocument, testing::ValuesIn(ShippedDocuments()),
                          [](const testing::TestParamInfo<Document>& document) { return document.param.name; });
 
