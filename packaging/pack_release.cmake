@@ -149,12 +149,12 @@ if(RPM_ARCHITECTURE)
     # rpm dates a changelog entry by its day, "Wed Dec 16 2026".
     string(REGEX REPLACE "^([A-Za-z]+), ([0-9]+) ([A-Za-z]+) ([0-9]+) .*$" "\\1 \\3 \\2 \\4" changelog_day
            "${changelog_date}")
-    configure_file(${SOURCE_DIR}/packaging/rpm.spec.in ${stage}/${PACKAGE}.spec @ONLY)
+    configure_file(${SOURCE_DIR}/packaging/rpm_package.in ${stage}/${PACKAGE}.rpmbuild @ONLY)
     run(${CMAKE_COMMAND} -E env LC_ALL=C TZ=UTC
         rpmbuild -bb --quiet --target ${RPM_ARCHITECTURE}-linux
                  --define "_topdir ${stage}/rpmbuild" --define "_builddir ${rpm_docs}"
                  --define "_rpmdir ${OUTPUT_DIR}" --define "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm"
                  --define "_buildhost reproducible" --define "use_source_date_epoch_as_buildtime 1"
                  --define "clamp_mtime_to_source_date_epoch 1"
-                 ${stage}/${PACKAGE}.spec)
+                 ${stage}/${PACKAGE}.rpmbuild)
 endif()
