@@ -1,10 +1,10 @@
 #include "closeout.h"
 
 #include "console.h"
+#include "decimal.h"
 #include "in_out_error.h"
 #include "system_io.h"
 
-#include <charconv>
 #include <concepts>
 #include <cstdlib>
 #include <new>
@@ -30,11 +30,8 @@ public:
     template <std::integral Integer>
     ReportWriter& operator<<(Integer value)
     {
-        const auto result = std::to_chars(buffer_.data() + size_, buffer_.data() + buffer_.size(), value);
-        if (result.ec == std::errc{}) {
-            size_ = static_cast<std::size_t>(result.ptr - buffer_.data());
-        }
-        return *this;
+        DecimalBuffer<Integer> digits{};
+        return *this << DecimalDigits(value, digits);
     }
 
     // A file's name without its directories, with anything but printable ASCII
