@@ -4,26 +4,11 @@
 // same bytes. Each figure's goals stand beside it in figures.cpp.
 
 #include "figures.h"
-#include "measurement.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <stdexcept>
-
-namespace {
-
-Tools FindTools()
-{
-    const std::optional<std::string> cat = FindOnPath("cat");
-    if (!cat) {
-        throw std::runtime_error("cat not found; it sets the pace for the discard speed");
-    }
-    return {.strace = FindOnPath("strace"), .valgrind = FindOnPath("valgrind"), .cat = *cat};
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {

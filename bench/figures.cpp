@@ -117,37 +117,39 @@ void PrintWriteCalls(const Subject& subject, const Tools& tools)
     PrintRow(subject, WriteCallGoals, WriteCalls, static_cast<double>(count), Count);
 }
 
-// Peak memory while the program discards a 1 GiB input line: it keeps none of it.
+// Peak memory and speed while the program discards a 1 GiB input line, fed
+// through a pipe: it keeps none of the line, and it goes about as fast as
+// cat > /dev/null fed the same way. One set of runs gives both.
 constexpr std::string_view AddedMemory = "peak memory the long line adds";
-constexpr Goal PeakMemoryGoals[] = {{.row = AddedMemory, .limit = 1024}};
+constexpr std::string_view SpeedAgainstCat = "discard speed against cat";
+constexpr Goal HugeLineGoals[] = {
+    {.row = AddedMemory, .limit = 1024},
+    {.row = SpeedAgainstCat, .limit = 0.5, .bound = Bound::AtLeast},
+};
 
-void PrintPeakMemory(const Subject& subject, const Tools&)
+// The best of the runs that discard the 1 GiB line.
+TimedRun HugeLineRun(const std::string& program)
 {
-    const long shortLine = BestLineRun(subject.path, 0, LineRuns).peakKiB;
-    const long hugeLine = BestLineRun(subject.path, HugeLineLength, LineRuns).peakKiB;
-    PrintRow(subject, PeakMemoryGoals, R"(peak memory, input "\n")", static_cast<double>(shortLine), KiB);
-    PrintRow(subject, PeakMemoryGoals, "peak memory, input a 1 GiB line", static_cast<double>(hugeLine), KiB);
-    PrintRow(subject, PeakMemoryGoals, AddedMemory, static_cast<double>(hugeLine - shortLine), KiB);
+    return BestLineRun(program, HugeLineLength, LineRuns);
 }
 
-// How fast the program discards that line, fed through a pipe, against
-// cat > /dev/null fed the same way.
-constexpr std::string_view SpeedAgainstCat = "discard speed against cat";
-constexpr Goal DiscardSpeedGoals[] = {{.row = SpeedAgainstCat, .limit = 0.5, .bound = Bound::AtLeast}};
-
-double HugeLineMiBPerSecond(const std::string& program)
+double DiscardSpeed(const TimedRun& hugeLine)
 {
     constexpr double MiB = 1024.0 * 1024.0;
-    return static_cast<double>(HugeLineLength + 1) / MiB / BestLineRun(program, HugeLineLength, LineRuns).seconds;
+    return static_cast<double>(HugeLineLength + 1) / MiB / hugeLine.seconds;
 }
 
-void PrintDiscardSpeed(const Subject& subject, const Tools& tools)
+void PrintHugeLine(const Subject& subject, const Tools& tools)
 {
-    const double speed = HugeLineMiBPerSecond(subject.path);
-    const double catSpeed = HugeLineMiBPerSecond(tools.cat);
-    PrintRow(subject, DiscardSpeedGoals, "discard speed, 1 GiB line", speed, MiBPerSecond);
-    PrintRow(subject, DiscardSpeedGoals, "cat > /dev/null, the same line", catSpeed, MiBPerSecond);
-    PrintRow(subject, DiscardSpeedGoals, SpeedAgainstCat, speed / catSpeed, Factor);
+    const long shortLine = BestLineRun(subject.path, 0, LineRuns).peakKiB;
+    const TimedRun hugeLine = HugeLineRun(subject.path);
+    const double speed = DiscardSpeed(hugeLine);
+    PrintRow(subject, HugeLineGoals, R"(peak memory, input "\n")", static_cast<double>(shortLine), KiB);
+    PrintRow(subject, HugeLineGoals, "peak memory, input a 1 GiB line", static_cast<double>(hugeLine.peakKiB), KiB);
+    PrintRow(subject, HugeLineGoals, AddedMemory, static_cast<double>(hugeLine.peakKiB - shortLine), KiB);
+    PrintRow(subject, HugeLineGoals, "discard speed, 1 GiB line", speed, MiBPerSecond);
+    PrintRow(subject, HugeLineGoals, "cat > /dev/null, the same line", tools.catMiBPerSecond, MiBPerSecond);
+    PrintRow(subject, HugeLineGoals, SpeedAgainstCat, speed / tools.catMiBPerSecond, Factor);
 }
 
 // Instructions from start to end, counted by valgrind's callgrind, beside the C
@@ -206,11 +208,20 @@ void PrintStartupTime(const Subject& subject, const Tools&)
 
 using Figure = void (*)(const Subject& subject, const Tools& tools);
 
-constexpr Figure Figures[] = {
-    PrintWriteCalls, PrintPeakMemory, PrintDiscardSpeed, PrintStartupInstructions, PrintStartupTime,
-};
+constexpr Figure Figures[] = {PrintWriteCalls, PrintHugeLine, PrintStartupInstructions, PrintStartupTime};
 
 }  // namespace
+
+Tools FindTools()
+{
+    const std::optional<std::string> cat = FindOnPath("cat");
+    if (!cat) {
+        throw std::runtime_error("cat not found; it sets the pace for the discard speed");
+    }
+    return {.strace = FindOnPath("strace"),
+            .valgrind = FindOnPath("valgrind"),
+            .catMiBPerSecond = DiscardSpeed(HugeLineRun(*cat))};
+}
 
 void PrintHowMeasured()
 {

@@ -10,12 +10,17 @@ struct Subject {
     std::string referencePath;
 };
 
-// The tools some figures are measured with; a figure whose tool is missing is skipped.
+// The tools some figures are measured with, a figure whose tool is missing
+// being skipped, and the pace of cat > /dev/null discarding the 1 GiB line,
+// which the programs' discard speed is judged against.
 struct Tools {
     std::optional<std::string> strace;
     std::optional<std::string> valgrind;
-    std::string cat;
+    double catMiBPerSecond;
 };
+
+// Finds the tools on PATH and measures cat's pace, once for every program.
+Tools FindTools();
 
 // How often each figure's runs are repeated, and which of them count.
 void PrintHowMeasured();
