@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=... -DBUILD_DIR=... -P lint.cmake
 # The quality gates on the project's own sources: clang-format, clang-tidy (by
-# the compile commands of BUILD_DIR) and cppcheck must find nothing.
+# the compile commands of BUILD_DIR and of the other platforms' trees built in
+# it) and cppcheck must find nothing.
 foreach(tool clang-format run-clang-tidy cppcheck)
     find_program(${tool}_path ${tool} NO_CACHE)
     if(NOT ${tool}_path)
@@ -29,6 +30,36 @@ tracked_files(sources *.cpp *.h *.c)
 tracked_files(cpp_sources *.cpp)
 run_gate(clang-format ${clang-format_path} --dry-run --Werror ${sources})
 run_gate(clang-tidy ${run-clang-tidy_path} -quiet -p ${BUILD_DIR} ${cpp_sources})
+
+# The C++ sources a compile database names.
+function(compiled_sources variable database)
+    file(READ ${database} commands)
+    string(REGEX MATCHALL "\"file\": \"[^\"]*\\.cpp\"" files "${commands}")
+    list(TRANSFORM files REPLACE "^\"file\": \"(.*)\"$" "\\1")
+    set(${variable} ${files} PARENT_SCOPE)
+endfunction()
+
+# What only another platform's tree inside this one compiles, such as the
+# Windows stream layer, by that tree's compile commands, read by clang as its
+# compiler reads them: for its target, with its C++ library's headers.
+compiled_sources(native_sources ${BUILD_DIR}/compile_commands.json)
+file(GLOB platform_databases ${BUILD_DIR}/*/compile_commands.json)
+foreach(database ${platform_databases})
+    compiled_sources(platform_sources ${database})
+    list(REMOVE_ITEM platform_sources ${native_sources})
+    if(NOT platform_sources)
+        continue()
+    endif()
+    file(READ ${database} commands)
+    string(REGEX MATCH "\"command\": \"([^ ]+) " compiler "${commands}")
+    execute_process(COMMAND ${CMAKE_MATCH_1} -dumpmachine OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_MATCH_1} -print-file-name=include OUTPUT_VARIABLE headers
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    get_filename_component(tree ${database} DIRECTORY)
+    run_gate("clang-tidy for ${target}" ${run-clang-tidy_path} -quiet -p ${tree} -extra-arg=--target=${target}
+             -extra-arg=-isystem${headers}/c++ -extra-arg=-isystem${headers}/c++/${target} ${platform_sources})
+endforeach()
 run_gate(cppcheck ${cppcheck_path} --quiet --library=googletest --enable=warning,style,performance,portability
          --std=c++20 --language=c++ --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem
          --suppress=unusedStructMember:tests/* -I runtime -I kantweg -I senkweg -I tests
