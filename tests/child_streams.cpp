@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -52,8 +51,7 @@ LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakePipe())
         // process the child started may keep the pipe open.
         for (bool childEnded = false; !childEnded;) {
             childEnded = childEnded_;
-            pollfd request{pipe_.readEnd.Get(), POLLIN, 0};
-            while (::poll(&request, 1, 10) == 1 && Drain()) {}
+            while (Drain(pipe_.readEnd.Get(), text_, 10)) {}
         }
     });
 }
@@ -65,16 +63,6 @@ std::string LateReader::Finish()
         reader_.join();
     }
     return text_;
-}
-
-bool LateReader::Drain()
-{
-    char block[4096];
-    const ssize_t count = ::read(pipe_.readEnd.Get(), block, sizeof block);
-    if (count > 0) {
-        text_.append(block, static_cast<std::size_t>(count));
-    }
-    return count > 0;
 }
 
 ChildStreams SilentInputAnd(Descriptor output)

@@ -65,8 +65,6 @@ public:
     std::string Finish();
 
 private:
-    bool Drain();
-
     Pipe pipe_;
     std::atomic<bool> childEnded_ = false;
     std::string text_;
