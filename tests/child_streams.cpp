@@ -18,6 +18,16 @@ bool IsNonBlocking(int descriptor)
     return (::fcntl(descriptor, F_GETFL) & O_NONBLOCK) != 0;
 }
 
+Pipe MakeSmallNonBlockingPipe()
+{
+    Pipe pipe = MakePipe();
+    if (::fcntl(pipe.writeEnd.Get(), F_SETPIPE_SZ, 4096) < 0) {
+        throw std::runtime_error("cannot make a pipe small");
+    }
+    SetNonBlocking(pipe.writeEnd.Get());
+    return pipe;
+}
+
 InputFeeder::InputFeeder(FedInput input) : pipe_(MakePipe())
 {
     // A child that stops reading early makes the writer fail, not the test process die.
@@ -41,10 +51,8 @@ bool InputFeeder::Finish()
     return delivered_;
 }
 
-LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakePipe())
+LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakeSmallNonBlockingPipe())
 {
-    ::fcntl(pipe_.writeEnd.Get(), F_SETPIPE_SZ, 4096);
-    SetNonBlocking(pipe_.writeEnd.Get());
     reader_ = std::thread([this, delay] {
         std::this_thread::sleep_for(delay);
         // Reads until the child has ended and the pipe is empty, since a

@@ -1,3 +1,4 @@
+#include "child_streams.h"
 #include "closeout.h"
 #include "console.h"
 #include "in_out_error.h"
@@ -136,17 +137,9 @@ class PartialWrites : public testing::TestWithParam<std::size_t> {};
 // A small pipe in non-blocking mode takes a long line in pieces, and is waited for when full.
 TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
 {
-    Pipe pipe = MakePipe();
-    ASSERT_GE(::fcntl(pipe.writeEnd.Get(), F_SETPIPE_SZ, 4096), 0);
-    ASSERT_EQ(::fcntl(pipe.writeEnd.Get(), F_SETFL, O_NONBLOCK), 0);
+    Pipe pipe = MakeSmallNonBlockingPipe();
     std::string received;
-    std::thread reader([&pipe, &received] {
-        char block[1000];
-        ssize_t count = 0;
-        while ((count = ::read(pipe.readEnd.Get(), block, sizeof block)) > 0) {
-            received.append(block, static_cast<std::size_t>(count));
-        }
-    });
+    std::thread reader([&pipe, &received] { received = ReadToEnd(pipe.readEnd.Get()); });
     std::string text(GetParam(), ' ');
     for (std::size_t at = 0; at < text.size(); ++at) {
         text[at] = static_cast<char>('a' + at % 26);  // so that a piece written twice or skipped shows
