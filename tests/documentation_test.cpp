@@ -251,11 +251,12 @@ TEST_P(ShippedDocument, QuotesTheErrorTextsTheRuntimeGives)
     }
 }
 
+// What the examples show is what they print, as ShownExample checks.
 TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
 {
     std::string printed;
     for (const Example& example : Examples(GetParam())) {
-        printed += Joined(Printed(example.command));
+        printed += Joined(example.shownOutput);
     }
     const std::string text = ShownText(GetParam());
     for (const std::smatch& position : Matches(text, std::regex("[A-Za-z_]\\w*\\.cpp:[0-9]+"))) {
