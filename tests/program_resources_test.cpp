@@ -31,7 +31,10 @@ class ProgramMemory : public testing::TestWithParam<Program> {};
 TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
 {
     const ChildOutcome baseline = RunWithLine(GetParam(), 0);
+    ASSERT_FALSE(baseline.timedOut);
+    ASSERT_EQ(baseline.status, 0);
     const ChildOutcome huge = RunWithLine(GetParam(), HugeLineLength);
+    ASSERT_FALSE(huge.timedOut);
     ASSERT_EQ(huge.status, 0);
     EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
 }
