@@ -85,8 +85,9 @@ TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
     const Descriptor full = OpenPath("/dev/full", O_WRONLY);
     RedirectedOutput redirection(full.Get());
     WriteLine({"geht verloren"});
-    const unsigned flushLine = CodePosition::Here().line + 2;
+    unsigned flushLine = 0;
     try {
+        flushLine = CodePosition::Here().line + 1;
         FlushHeldOutput();
         ADD_FAILURE() << "no EInOutError";
     } catch (const EInOutError& error) {
@@ -117,10 +118,11 @@ TEST(InOutCheck, AFailedLineRaisesEInOutErrorAtThatLinesPosition)
         RedirectedOutput redirection(target.descriptor);
         const std::string line(1022, 'x');
         int linesWritten = 0;
-        const unsigned lineStatement = CodePosition::Here().line + 4;
+        unsigned lineStatement = 0;
         try {
             while (linesWritten < 1000) {
                 ++linesWritten;
+                lineStatement = CodePosition::Here().line + 1;
                 WriteLine({line});
             }
             ADD_FAILURE() << "no EInOutError";
