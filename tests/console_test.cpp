@@ -3,6 +3,7 @@
 #include "console.h"
 #include "in_out_error.h"
 #include "redirected_output.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,6 @@ INSTANTIATE_TEST_SUITE_P(
                    .error = std::make_exception_ptr(42),
                    .startedAs = "senkweg",
                    .expected = "Laufzeitfehler: Ausnahme Exception in senkweg: unbekannter Fehler\r\n"}),
-    [](const testing::TestParamInfo<ReportCase>& testCase) { return testCase.param.name; });
+    ParamName<ReportCase>);
 
 }  // namespace

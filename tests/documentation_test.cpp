@@ -7,6 +7,7 @@
 #include "closeout.h"
 #include "system_io.h"
 #include "test_files.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_P(ShownExample, PrintsWhatTheDocumentShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDocument, ShownExample, testing::ValuesIn(EveryDocumentsExamples()),
-                         [](const testing::TestParamInfo<Example>& example) { return example.param.name; });
+                         ParamName<Example>);
 
 // The matches point into the text, which must outlive them: no temporary.
 std::vector<std::smatch> Matches(std::string&& text, const std::regex& pattern) = delete;
@@ -281,8 +282,7 @@ TEST_P(ShippedDocument, NamesPackagesOfTheProjectsVersion)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDocument, testing::ValuesIn(ShippedDocuments()),
-                         [](const testing::TestParamInfo<Document>& document) { return document.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDocument, testing::ValuesIn(ShippedDocuments()), ParamName<Document>);
 
 // The checks above look only at what their patterns find, so the documents
 // together must hold something of each kind: a pattern or a wording that
@@ -378,7 +378,6 @@ std::vector<Document> ShippedManualPages()
     return pages;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ManualPage, testing::ValuesIn(ShippedManualPages()),
-                         [](const testing::TestParamInfo<Document>& page) { return page.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shipped, ManualPage, testing::ValuesIn(ShippedManualPages()), ParamName<Document>);
 
 }  // namespace
