@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -18,22 +17,6 @@
 namespace {
 
 constexpr auto HangGuard = std::chrono::seconds(120);
-
-// Moves what the pipe holds into text, waiting up to the given milliseconds for
-// it; false when nothing came or the pipe is at its end.
-bool Drain(int pipe, std::string& text, int waitMilliseconds)
-{
-    pollfd request{pipe, POLLIN, 0};
-    if (::poll(&request, 1, waitMilliseconds) != 1) {
-        return false;
-    }
-    char block[4096];
-    const ssize_t count = ::read(pipe, block, sizeof block);
-    if (count > 0) {
-        text.append(block, static_cast<std::size_t>(count));
-    }
-    return count > 0;
-}
 
 std::vector<std::string> CommandWords(const ChildRun& run)
 {

@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -17,6 +16,16 @@ void SetNonBlocking(int descriptor)
 bool IsNonBlocking(int descriptor)
 {
     return (::fcntl(descriptor, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+Pipe MakeSmallNonBlockingPipe()
+{
+    Pipe pipe = MakePipe();
+    if (::fcntl(pipe.writeEnd.Get(), F_SETPIPE_SZ, 4096) < 0) {
+        throw std::runtime_error("cannot make a pipe small");
+    }
+    SetNonBlocking(pipe.writeEnd.Get());
+    return pipe;
 }
 
 InputFeeder::InputFeeder(FedInput input) : pipe_(MakePipe())
@@ -42,18 +51,15 @@ bool InputFeeder::Finish()
     return delivered_;
 }
 
-LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakePipe())
+LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakeSmallNonBlockingPipe())
 {
-    ::fcntl(pipe_.writeEnd.Get(), F_SETPIPE_SZ, 4096);
-    SetNonBlocking(pipe_.writeEnd.Get());
     reader_ = std::thread([this, delay] {
         std::this_thread::sleep_for(delay);
         // Reads until the child has ended and the pipe is empty, since a
         // process the child started may keep the pipe open.
         for (bool childEnded = false; !childEnded;) {
             childEnded = childEnded_;
-            pollfd request{pipe_.readEnd.Get(), POLLIN, 0};
-            while (::poll(&request, 1, 10) == 1 && Drain()) {}
+            while (Drain(pipe_.readEnd.Get(), text_, 10)) {}
         }
     });
 }
@@ -65,16 +71,6 @@ std::string LateReader::Finish()
         reader_.join();
     }
     return text_;
-}
-
-bool LateReader::Drain()
-{
-    char block[4096];
-    const ssize_t count = ::read(pipe_.readEnd.Get(), block, sizeof block);
-    if (count > 0) {
-        text_.append(block, static_cast<std::size_t>(count));
-    }
-    return count > 0;
 }
 
 ChildStreams SilentInputAnd(Descriptor output)

@@ -18,6 +18,10 @@ void SetNonBlocking(int descriptor);
 
 bool IsNonBlocking(int descriptor);
 
+// A pipe of the smallest size, one page, whose write end is in non-blocking
+// mode, so that a writer soon finds it full; throws when it cannot be made.
+Pipe MakeSmallNonBlockingPipe();
+
 // What an InputFeeder writes: after the delay, a run of 'x' as long as asked,
 // made up as it goes so that the test's own memory stays small, then the text.
 struct FedInput {
@@ -49,9 +53,9 @@ private:
     std::thread writer_;
 };
 
-// Standard output for the child: a pipe of the smallest size in non-blocking
-// mode, which a thread starts reading only after the delay, so that the
-// child's writes find it full.
+// Standard output for the child: a small pipe in non-blocking mode, which a
+// thread starts reading only after the delay, so that the child's writes find
+// it full.
 class LateReader {
 public:
     explicit LateReader(std::chrono::milliseconds delay);
@@ -65,8 +69,6 @@ public:
     std::string Finish();
 
 private:
-    bool Drain();
-
     Pipe pipe_;
     std::atomic<bool> childEnded_ = false;
     std::string text_;

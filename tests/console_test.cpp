@@ -1,7 +1,9 @@
+#include "child_streams.h"
 #include "closeout.h"
 #include "console.h"
 #include "in_out_error.h"
 #include "redirected_output.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +86,9 @@ TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
     const Descriptor full = OpenPath("/dev/full", O_WRONLY);
     RedirectedOutput redirection(full.Get());
     WriteLine({"geht verloren"});
-    const unsigned flushLine = CodePosition::Here().line + 2;
+    unsigned flushLine = 0;
     try {
+        flushLine = CodePosition::Here().line + 1;
         FlushHeldOutput();
         ADD_FAILURE() << "no EInOutError";
     } catch (const EInOutError& error) {
@@ -116,10 +119,11 @@ TEST(InOutCheck, AFailedLineRaisesEInOutErrorAtThatLinesPosition)
         RedirectedOutput redirection(target.descriptor);
         const std::string line(1022, 'x');
         int linesWritten = 0;
-        const unsigned lineStatement = CodePosition::Here().line + 4;
+        unsigned lineStatement = 0;
         try {
             while (linesWritten < 1000) {
                 ++linesWritten;
+                lineStatement = CodePosition::Here().line + 1;
                 WriteLine({line});
             }
             ADD_FAILURE() << "no EInOutError";
@@ -136,17 +140,9 @@ class PartialWrites : public testing::TestWithParam<std::size_t> {};
 // A small pipe in non-blocking mode takes a long line in pieces, and is waited for when full.
 TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
 {
-    Pipe pipe = MakePipe();
-    ASSERT_GE(::fcntl(pipe.writeEnd.Get(), F_SETPIPE_SZ, 4096), 0);
-    ASSERT_EQ(::fcntl(pipe.writeEnd.Get(), F_SETFL, O_NONBLOCK), 0);
+    Pipe pipe = MakeSmallNonBlockingPipe();
     std::string received;
-    std::thread reader([&pipe, &received] {
-        char block[1000];
-        ssize_t count = 0;
-        while ((count = ::read(pipe.readEnd.Get(), block, sizeof block)) > 0) {
-            received.append(block, static_cast<std::size_t>(count));
-        }
-    });
+    std::thread reader([&pipe, &received] { received = ReadToEnd(pipe.readEnd.Get()); });
     std::string text(GetParam(), ' ');
     for (std::size_t at = 0; at < text.size(); ++at) {
         text[at] = static_cast<char>('a' + at % 26);  // so that a piece written twice or skipped shows
@@ -243,6 +239,6 @@ INSTANTIATE_TEST_SUITE_P(
                    .error = std::make_exception_ptr(42),
                    .startedAs = "senkweg",
                    .expected = "Laufzeitfehler: Ausnahme Exception in senkweg: unbekannter Fehler\r\n"}),
-    [](const testing::TestParamInfo<ReportCase>& testCase) { return testCase.param.name; });
+    ParamName<ReportCase>);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "closeout.h"
 #include "system_io.h"
 #include "test_files.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_P(ShownExample, PrintsWhatTheDocumentShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDocument, ShownExample, testing::ValuesIn(EveryDocumentsExamples()),
-                         [](const testing::TestParamInfo<Example>& example) { return example.param.name; });
+                         ParamName<Example>);
 
 // The matches point into the text, which must outlive them: no temporary.
 std::vector<std::smatch> Matches(std::string&& text, const std::regex& pattern) = delete;
@@ -230,6 +231,12 @@ std::vector<std::smatch> Matches(const std::string& text, const std::regex& patt
 {
     return {std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()};
 }
+
+// What the documents quote of the runtime's reports and name of the packages.
+const std::regex QuotedInOutError("E/A-Fehler ([0-9]+),\\s+([^`\n]*)");
+const std::regex QuotedOutOfMemory("Ausnahme EOutOfMemory in (\\S+):\\s+([^`\n]*)");
+const std::regex SourcePosition("[A-Za-z_]\\w*\\.cpp:[0-9]+");
+const std::regex NamedPackage(PACKAGE_NAME "[-_]([0-9][0-9.]*[0-9])");
 
 class ShippedDocument : public testing::TestWithParam<Document> {};
 
@@ -241,24 +248,25 @@ TEST_P(ShippedDocument, ShowsAnExample)
 TEST_P(ShippedDocument, QuotesTheErrorTextsTheRuntimeGives)
 {
     const std::string text = ShownText(GetParam());
-    for (const std::smatch& quoted : Matches(text, std::regex("E/A-Fehler ([0-9]+),\\s+([^`\n]*)"))) {
+    for (const std::smatch& quoted : Matches(text, QuotedInOutError)) {
         EXPECT_EQ(quoted[2].str(), ErrorMessage(std::stoi(quoted[1].str()))) << quoted.str();
     }
-    for (const std::smatch& quoted : Matches(text, std::regex("Ausnahme EOutOfMemory in (\\S+):\\s+([^`\n]*)"))) {
+    for (const std::smatch& quoted : Matches(text, QuotedOutOfMemory)) {
         ReportBuffer buffer;
         EXPECT_EQ("Laufzeitfehler: Ausnahme EOutOfMemory in " + quoted[1].str() + ": " + quoted[2].str() + "\r\n",
                   UnhandledErrorReport(std::make_exception_ptr(std::bad_alloc()), quoted[1].str().c_str(), buffer));
     }
 }
 
+// What the examples show is what they print, as ShownExample checks.
 TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
 {
     std::string printed;
     for (const Example& example : Examples(GetParam())) {
-        printed += Joined(Printed(example.command));
+        printed += Joined(example.shownOutput);
     }
     const std::string text = ShownText(GetParam());
-    for (const std::smatch& position : Matches(text, std::regex("[A-Za-z_]\\w*\\.cpp:[0-9]+"))) {
+    for (const std::smatch& position : Matches(text, SourcePosition)) {
         EXPECT_TRUE(printed.find(position.str()) != std::string::npos)
             << position.str() << " is printed by no example";
     }
@@ -269,13 +277,29 @@ TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
 TEST_P(ShippedDocument, NamesPackagesOfTheProjectsVersion)
 {
     const std::string text = ShownText(GetParam());
-    for (const std::smatch& named : Matches(text, std::regex(PACKAGE_NAME "[-_]([0-9][0-9.]*[0-9])"))) {
+    for (const std::smatch& named : Matches(text, NamedPackage)) {
         EXPECT_EQ(named[1].str(), PROJECT_VERSION) << named.str();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDocument, testing::ValuesIn(ShippedDocuments()),
-                         [](const testing::TestParamInfo<Document>& document) { return document.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDocument, testing::ValuesIn(ShippedDocuments()), ParamName<Document>);
+
+// The checks above look only at what their patterns find, so the documents
+// together must hold something of each kind: a pattern or a wording that
+// drifted apart cannot pass by finding nothing.
+TEST(ShippedDocuments, HoldWhatEachCheckLooksFor)
+{
+    const std::vector<Document> documents = ShippedDocuments();
+    const auto found = [&documents](const std::regex& pattern) {
+        return std::any_of(documents.begin(), documents.end(), [&pattern](const Document& document) {
+            return std::regex_search(ShownText(document), pattern);
+        });
+    };
+    EXPECT_TRUE(found(QuotedInOutError)) << "no document quotes an I/O error";
+    EXPECT_TRUE(found(QuotedOutOfMemory)) << "no document quotes the report of memory run out";
+    EXPECT_TRUE(found(SourcePosition)) << "no document names a source position";
+    EXPECT_TRUE(found(NamedPackage)) << "no document names a package";
+}
 
 // The message a page's list of errors gives, and the text that says when.
 struct ListedError {
@@ -354,7 +378,6 @@ std::vector<Document> ShippedManualPages()
     return pages;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ManualPage, testing::ValuesIn(ShippedManualPages()),
-                         [](const testing::TestParamInfo<Document>& page) { return page.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shipped, ManualPage, testing::ValuesIn(ShippedManualPages()), ParamName<Document>);
 
 }  // namespace

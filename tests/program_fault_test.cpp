@@ -144,14 +144,13 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
     EXPECT_EQ(outcome.status, 1);
     const std::string report = fault.reportOn == ReportOn::Output ? outcome.output : outcome.error;
-    const std::string expectedReport = InOutErrorReportAt(program, fault.failsAt) + ":";
-    const std::size_t reportAt = report.find(expectedReport);
+    const std::string reportStart = InOutErrorReportAt(program, fault.failsAt);
+    const std::size_t reportAt = report.find(reportStart);
     ASSERT_NE(reportAt, std::string::npos) << "output: " << outcome.output << "\nerror: " << outcome.error;
     const int errorCode = windows ? fault.windowsErrorCode : fault.errorCode;
-    EXPECT_EQ(report.find(": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n", reportAt),
-              reportAt + expectedReport.size() - 1)
-        << report;
-    EXPECT_EQ(report.find("\r\n", reportAt), report.size() - 2) << "one line, ended by CR LF";
+    EXPECT_EQ(report.substr(reportAt),
+              reportStart + ": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n")
+        << "one line, ended by CR LF";
     if (fault.reportOn == ReportOn::Output) {
         EXPECT_EQ(report.substr(0, reportAt), ReadFile(program.expectedOutput)) << "all output, then the report";
         if (!windows) {

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "child_streams.h"
 #include "test_files.h"
+#include "test_names.h"
 #include "tested_programs.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,15 @@ class ProgramMemory : public testing::TestWithParam<Program> {};
 TEST_P(ProgramMemory, StaysFlatWhileDiscardingAHugeLine)
 {
     const ChildOutcome baseline = RunWithLine(GetParam(), 0);
+    ASSERT_FALSE(baseline.timedOut);
+    ASSERT_EQ(baseline.status, 0);
     const ChildOutcome huge = RunWithLine(GetParam(), HugeLineLength);
+    ASSERT_FALSE(huge.timedOut);
     ASSERT_EQ(huge.status, 0);
     EXPECT_LT(huge.peakMemoryKiB - baseline.peakMemoryKiB, 4 * 1024);
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms), ProgramName);
+INSTANTIATE_TEST_SUITE_P(Native, ProgramMemory, testing::ValuesIn(NativePrograms), ParamName<Program>);
 
 class ProgramStack : public testing::TestWithParam<Program> {};
 
@@ -57,7 +61,7 @@ TEST_P(ProgramStack, PrintsItsTextUnderA32KiBStackLimit)
     EXPECT_EQ(outcome.error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramStack, testing::ValuesIn(NativePrograms), ProgramName);
+INSTANTIATE_TEST_SUITE_P(Native, ProgramStack, testing::ValuesIn(NativePrograms), ParamName<Program>);
 
 // A program built with an operator new that fails from the given allocation on.
 struct OutOfMemoryCase {
@@ -159,7 +163,7 @@ TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLinuxPlatform, ProgramInEmptyRoot, testing::ValuesIn(ProgramsFor(Platform::Linux)),
-                         ProgramName);
+                         ParamName<Program>);
 #endif
 
 }  // namespace

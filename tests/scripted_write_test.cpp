@@ -4,6 +4,7 @@
 // of the test's script; every other descriptor is written by the kernel.
 #include "system_io.h"
 #include "test_files.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteScript{.name = "NothingMoved", .counts = {0, 12}, .errorCode = ENOSPC, .calls = 1},
                     WriteScript{.name = "SomeThenNothing", .counts = {4, 0, 8}, .errorCode = ENOSPC, .calls = 2},
                     WriteScript{.name = "SomeThenFailed", .counts = {4}, .errorCode = EIO, .calls = 2}),
-    [](const testing::TestParamInfo<WriteScript>& script) { return script.param.name; });
+    ParamName<WriteScript>);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -102,6 +103,20 @@ std::string ReadToEnd(int descriptor)
         content.append(block, static_cast<std::size_t>(count));
     }
     return content;
+}
+
+bool Drain(int pipe, std::string& text, int waitMilliseconds)
+{
+    pollfd request{pipe, POLLIN, 0};
+    if (::poll(&request, 1, waitMilliseconds) != 1) {
+        return false;
+    }
+    char block[4096];
+    const ssize_t count = ::read(pipe, block, sizeof block);
+    if (count > 0) {
+        text.append(block, static_cast<std::size_t>(count));
+    }
+    return count > 0;
 }
 
 std::string ReadFile(const std::string& path)

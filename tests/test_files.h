@@ -59,6 +59,10 @@ private:
 // All that can be read from the descriptor, from its current offset to its end.
 std::string ReadToEnd(int descriptor);
 
+// Moves what the pipe holds into text, waiting up to the given milliseconds for
+// it; false when nothing came or the pipe is at its end.
+bool Drain(int pipe, std::string& text, int waitMilliseconds);
+
 // The whole content of a file, byte for byte.
 std::string ReadFile(const std::string& path);
 

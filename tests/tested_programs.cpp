@@ -48,11 +48,6 @@ ChildRun RunOf(const Program& program, const std::vector<std::string>& arguments
     return {.program = program.runner.front(), .arguments = runnerArguments};
 }
 
-std::string ProgramName(const testing::TestParamInfo<Program>& testCase)
-{
-    return testCase.param.name;
-}
-
 namespace {
 
 class WindowsEnvironment : public testing::Environment {

@@ -61,8 +61,6 @@ std::string CaseName(const testing::TestParamInfo<std::tuple<Program, Case>>& te
     return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
 }
 
-std::string ProgramName(const testing::TestParamInfo<Program>& testCase);
-
 // How long a stream in non-blocking mode keeps the child waiting: its input
 // comes, or its output is read, only after this.
 inline constexpr auto LateBy = std::chrono::milliseconds(300);

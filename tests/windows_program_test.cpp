@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -57,9 +58,10 @@ TEST_P(WindowsNonBlockingPipe, IsWaitedForWithoutSpinning)
         EXPECT_NE(outcome.error.find(report), std::string::npos) << outcome.error;
         return;
     }
-    const std::size_t figure = outcome.error.find("wait_cpu_ms=");
+    constexpr std::string_view CpuTimeLabel = "wait_cpu_ms=";
+    const std::size_t figure = outcome.error.find(CpuTimeLabel);
     ASSERT_NE(figure, std::string::npos) << outcome.error;
-    const auto cpuTime = std::chrono::milliseconds(std::stol(outcome.error.substr(figure + 12)));
+    const auto cpuTime = std::chrono::milliseconds(std::stol(outcome.error.substr(figure + CpuTimeLabel.size())));
     EXPECT_LT(cpuTime, std::chrono::milliseconds(200)) << "the program spun while it waited for a second";
 }
 
