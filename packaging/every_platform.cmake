@@ -40,7 +40,7 @@ add_custom_target(every_platform_packaged ALL)
 # cmake installs, dpkg-deb packs with liblzma, mandoc renders HTML, rpmbuild makes RPMs.
 set(recorded_packages cmake dpkg liblzma5 tar gzip zip mandoc rpm)
 foreach(platform ${PLATFORMS})
-    add_platform_build(${platform} ${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
+    add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
                        DEPENDS empty_packages_dir)
     add_dependencies(every_platform_packaged ${platform}_programs)
     list(APPEND recorded_packages ${platform_${platform}_RECORDED})
