@@ -2,7 +2,6 @@
 # tree of its own below this one, where each makes its packages in PACKAGES_DIR,
 # which is emptied first so that it holds those packages and nothing else, and
 # then the release's record of its build environment and its checksums.
-include(${PROJECT_SOURCE_DIR}/cmake/platforms.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/platform_builds.cmake)
 
 # What the packages' formats need besides the compilers: mandoc renders the

@@ -43,7 +43,6 @@ endif()
 
 # This tree's platform in the table of platforms: the one of its toolchain
 # file, or the one this machine builds itself. Its entry names its packages.
-include(${PROJECT_SOURCE_DIR}/cmake/platforms.cmake)
 get_filename_component(toolchain "${CMAKE_TOOLCHAIN_FILE}" NAME)
 foreach(name ${PLATFORMS})
     if("${platform_${name}_TOOLCHAIN}" STREQUAL "${toolchain}")
