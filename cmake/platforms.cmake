@@ -59,10 +59,11 @@ platform(windows SYSTEM Windows PROCESSOR x86_64 TOOLCHAIN mingw-w64-x86_64.cmak
          ARCHIVE win64)
 
 # find_platform_tools(name): for a platform built by a toolchain file, finds its
-# compiler, objdump and runner, and sets in the caller's scope
+# compiler, objdump, runner and resource compiler, and sets in the caller's scope
 #   platform_<name>_SUFFIX     the suffix of its programs' file names
 #   platform_<name>_OBJDUMP    its objdump
 #   platform_<name>_RUNNER     its runner with the runner's options
+#   platform_<name>_RC         its resource compiler, which also reads a program's resources back, if it has one
 #   platform_<name>_COMPILER   its compiler, if found
 #   platform_<name>_MISSING    the Debian packages it needs when a tool is missing, else ""
 function(find_platform_tools name)
@@ -80,8 +81,11 @@ function(find_platform_tools name)
     set(runner ${platform_${name}_RUN})
     list(POP_FRONT runner runner_program)
     find_program(runner_path ${runner_program} PATHS /usr/lib/wine NO_CACHE)
+    if(CMAKE_RC_COMPILER)
+        find_program(resource_compiler ${CMAKE_RC_COMPILER} NO_CACHE)
+    endif()
     set(missing "")
-    if(NOT compiler OR NOT objdump OR NOT runner_path)
+    if(NOT compiler OR NOT objdump OR NOT runner_path OR (CMAKE_RC_COMPILER AND NOT resource_compiler))
         set(missing ${platform_${name}_BUILD_TOOLS} ${platform_${name}_RUN_TOOLS})
         list(JOIN missing " " missing)
     endif()
@@ -93,6 +97,7 @@ function(find_platform_tools name)
     set(platform_${name}_COMPILER ${compiler} PARENT_SCOPE)
     set(platform_${name}_OBJDUMP ${objdump} PARENT_SCOPE)
     set(platform_${name}_RUNNER ${runner_path} ${runner} PARENT_SCOPE)
+    set(platform_${name}_RC "${resource_compiler}" PARENT_SCOPE)
     set(platform_${name}_MISSING "${missing}" PARENT_SCOPE)
 endfunction()
 
