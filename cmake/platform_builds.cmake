@@ -1,18 +1,18 @@
 include(ExternalProject)
 
-# add_platform_build(NAME PRESET [CACHE_ARGS -Dname=value...] [TARGETS target...] [ExternalProject options...])
-# Builds the programs, or the given targets, by the preset in the tree NAME/
+# add_platform_build(NAME [CACHE_ARGS -Dname=value...] [TARGETS target...] [ExternalProject options...])
+# Builds the programs, or the given targets, by the preset NAME in the tree NAME/
 # below this one, whenever this tree is built, as the target NAME_programs: so
 # that one build makes, tests or packages them for other platforms too.
-function(add_platform_build name preset)
-    cmake_parse_arguments(PARSE_ARGV 2 build "" "" "CACHE_ARGS;TARGETS")
+function(add_platform_build name)
+    cmake_parse_arguments(PARSE_ARGV 1 build "" "" "CACHE_ARGS;TARGETS")
     if(NOT build_TARGETS)
         set(build_TARGETS all)
     endif()
     ExternalProject_Add(${name}_programs
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
-        CONFIGURE_COMMAND ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> --preset ${preset} ${build_CACHE_ARGS}
+        CONFIGURE_COMMAND ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> --preset ${name} ${build_CACHE_ARGS}
         BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${build_TARGETS}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON

@@ -2,7 +2,6 @@
 # tree of its own below this one, where each makes its packages in PACKAGES_DIR,
 # which is emptied first so that it holds those packages and nothing else, and
 # then the release's record of its build environment and its checksums.
-include(${PROJECT_SOURCE_DIR}/cmake/platforms.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/platform_builds.cmake)
 
 # What the packages' formats need besides the compilers: mandoc renders the
@@ -33,16 +32,15 @@ add_custom_target(empty_packages_dir
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${PACKAGES_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGES_DIR}
     VERBATIM)
-# Every platform's packages are made once this target is: a step over all of
-# them depends on it.
-add_custom_target(every_platform_packaged ALL)
 # The Debian packages that write the package files besides each platform's own:
-# cmake installs, dpkg-deb packs with liblzma, mandoc renders HTML, rpmbuild makes RPMs.
-set(recorded_packages cmake dpkg liblzma5 tar gzip zip mandoc rpm)
+# cmake installs, dpkg-deb packs with liblzma, tar and gzip pack the archives,
+# and the tools above.
+set(recorded_packages cmake dpkg liblzma5 tar gzip ${tool_packages})
+set(platform_builds "")
 foreach(platform ${PLATFORMS})
-    add_platform_build(${platform} ${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
+    add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
                        DEPENDS empty_packages_dir)
-    add_dependencies(every_platform_packaged ${platform}_programs)
+    list(APPEND platform_builds ${platform}_programs)
     list(APPEND recorded_packages ${platform_${platform}_RECORDED})
 endforeach()
 
@@ -53,4 +51,4 @@ add_custom_target(release_manifest ALL
             -DVERSION=${PROJECT_VERSION} -DDEBIAN_PACKAGES=${recorded_packages}
             -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
     VERBATIM)
-add_dependencies(release_manifest every_platform_packaged)
+add_dependencies(release_manifest ${platform_builds})

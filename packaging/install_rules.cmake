@@ -41,17 +41,18 @@ else()
     endforeach()
 endif()
 
-# This tree's platform in the table of platforms: the one of its toolchain
-# file, or the one this machine builds itself. Its entry names its packages.
-include(${PROJECT_SOURCE_DIR}/cmake/platforms.cmake)
-get_filename_component(toolchain "${CMAKE_TOOLCHAIN_FILE}" NAME)
+# This tree's platform in the table of platforms: the one of the system and
+# processor it builds for, natively or by its toolchain file. Its entry names its packages.
+set(platform "")
 foreach(name ${PLATFORMS})
-    if("${platform_${name}_TOOLCHAIN}" STREQUAL "${toolchain}")
+    if(platform_${name}_SYSTEM STREQUAL CMAKE_SYSTEM_NAME AND platform_${name}_PROCESSOR STREQUAL CMAKE_SYSTEM_PROCESSOR)
         set(platform ${name})
     endif()
 endforeach()
 if(NOT platform)
-    message(FATAL_ERROR "cmake/platforms.cmake has no platform of the toolchain file ${CMAKE_TOOLCHAIN_FILE}")
+    message(NOTICE "No package is made: cmake/platforms.cmake has no platform of ${CMAKE_SYSTEM_NAME} on "
+                   "${CMAKE_SYSTEM_PROCESSOR}.")
+    return()
 endif()
 set(debian_architectures ${platform_${platform}_DEBIAN})
 set(rpm_architecture ${platform_${platform}_RPM})

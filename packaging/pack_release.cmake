@@ -43,9 +43,9 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip
 if(ARCHIVE_FORMAT STREQUAL "zip")
     # zip keeps each file's mode and time, the time as local time: so both are set first, and the time zone is UTC.
     normalise_modes(${stage}/${ARCHIVE} ${stage}/${ARCHIVE}/bin)
+    set_times_to_epoch(${stage}/${ARCHIVE})
     file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${stage} ${stage}/${ARCHIVE}/*)
     list(SORT files)
-    execute_process(COMMAND touch -d @${epoch} ${files} WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
     file(REMOVE ${OUTPUT_DIR}/${ARCHIVE}.zip)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D -9 ${OUTPUT_DIR}/${ARCHIVE}.zip ${files}
                     WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
@@ -56,19 +56,18 @@ else()
                     OUTPUT_FILE ${OUTPUT_DIR}/${ARCHIVE}.tar.gz COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
-# The programs and manual pages in ROOT/usr, as both Linux package formats want them.
-function(stage_system_install root)
-    foreach(component programs manuals)
-        run(${CMAKE_COMMAND} -E env DESTDIR=${root}
-            ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr --component ${component} --strip)
-    endforeach()
-    file(GLOB_RECURSE manual_pages ${root}/usr/share/man/*.1)
-    run(gzip -9n ${manual_pages})
-endfunction()
-
 if(NOT DEBIAN_ARCHITECTURES AND NOT RPM_ARCHITECTURE)
     return()
 endif()
+
+# The programs and manual pages in usr/ of system_root, as both Linux package formats want them.
+set(system_root ${stage}/system)
+foreach(component programs manuals)
+    run(${CMAKE_COMMAND} -E env DESTDIR=${system_root}
+        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr --component ${component} --strip)
+endforeach()
+file(GLOB_RECURSE manual_pages ${system_root}/usr/share/man/*.1)
+run(gzip -9n ${manual_pages})
 
 # The newest entry of packaging/changelog, which must be this version's:
 # sets changelog_text (its lines, each item begun by "- "), changelog_author and changelog_date.
@@ -94,7 +93,7 @@ string(REPLACE "," ";" debian_architectures "${DEBIAN_ARCHITECTURES}")
 if(debian_architectures)
     # The Debian package: the programs and manual pages in /usr, with the files Debian asks for.
     set(root ${stage}/debian)
-    stage_system_install(${root})
+    file(COPY ${system_root}/usr DESTINATION ${root})
     set(doc ${root}/usr/share/doc/${PACKAGE})
     file(MAKE_DIRECTORY ${doc} ${root}/usr/share/lintian/overrides ${root}/DEBIAN)
     file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${doc}/copyright)
@@ -113,9 +112,10 @@ if(debian_architectures)
         string(APPEND md5sums "${md5}  ${file}\n")
     endforeach()
     file(WRITE ${root}/DEBIAN/md5sums ${md5sums})
+    normalise_modes(${root} ${root}/usr/bin)
     foreach(DEBIAN_ARCHITECTURE ${debian_architectures})
-        configure_file(${SOURCE_DIR}/packaging/control.in ${root}/DEBIAN/control @ONLY)
-        normalise_modes(${root} ${root}/usr/bin)
+        # Only the control file differs between the architectures, and it is made readable by all as the rest.
+        configure_file(${SOURCE_DIR}/packaging/control.in ${root}/DEBIAN/control @ONLY NO_SOURCE_PERMISSIONS)
         set_times_to_epoch(${root})
         run(dpkg-deb --root-owner-group -Zxz --build ${root}
             ${OUTPUT_DIR}/${PACKAGE}_${VERSION}_${DEBIAN_ARCHITECTURE}.deb)
@@ -125,8 +125,7 @@ endif()
 if(RPM_ARCHITECTURE)
     # The RPM package: the same files in /usr, the README as its documentation and
     # the copyright file as its license, described as the Debian package is.
-    set(root ${stage}/rpm-root)
-    stage_system_install(${root})
+    set(root ${system_root})
     set(rpm_docs ${stage}/rpm-docs)
     file(MAKE_DIRECTORY ${rpm_docs})
     file(COPY_FILE ${SOURCE_DIR}/README.md ${rpm_docs}/README.md)
