@@ -4,10 +4,10 @@
 // programs give.
 
 #include "child_process.h"
-#include "closeout.h"
 #include "system_io.h"
 #include "test_files.h"
 #include "test_names.h"
+#include "unhandled_error_report.h"
 
 #include <gtest/gtest.h>
 
