@@ -1,3 +1,5 @@
+// Each figure of the bench: how it is measured and shown, with its goals as a
+// table beside it, and the list of figures that every program is measured by.
 #include "figures.h"
 
 #include "measurement.h"

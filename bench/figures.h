@@ -1,3 +1,4 @@
+// The bench's figures of a program, and the tools some of them are measured with.
 #pragma once
 
 #include <optional>

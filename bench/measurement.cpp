@@ -1,3 +1,5 @@
+// The bench's child runs: started with a fixed address layout, timed from spawn
+// to reaped exit, and their peak memory read while they still wait for input.
 #include "measurement.h"
 
 #include "test_files.h"

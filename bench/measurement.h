@@ -1,3 +1,4 @@
+// The timed and counted child runs the bench's figures are made of.
 #pragma once
 
 #include "child_process.h"

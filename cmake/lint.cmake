@@ -1,7 +1,7 @@
-# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -P lint.cmake
 # The quality gates on the project's own sources: clang-format, clang-tidy (by
 # the compile commands of BUILD_DIR and of the other platforms' trees built in
 # it) and cppcheck must find nothing.
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -P lint.cmake
 foreach(tool clang-format run-clang-tidy cppcheck)
     find_program(${tool}_path ${tool} NO_CACHE)
     if(NOT ${tool}_path)

@@ -1,3 +1,4 @@
+# The build of another platform's programs inside this tree, by that platform's preset.
 include(ExternalProject)
 
 # add_platform_build(NAME [CACHE_ARGS -Dname=value...] [TARGETS target...] [ExternalProject options...])

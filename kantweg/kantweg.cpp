@@ -1,3 +1,5 @@
+// The program kantweg: prints every route over all edges from each start node,
+// with a summary line per start node, then waits for Enter.
 #include "console.h"
 #include "program_entry.h"
 #include "route_search.h"
@@ -7,8 +9,6 @@
 
 std::string StartRoute;
 
-// Prints every route over all edges from each start node, with a summary line
-// per start node, then waits for Enter.
 void ProgramMain()
 {
     StartConsole();

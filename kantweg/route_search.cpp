@@ -1,5 +1,5 @@
+// The route search of kantweg: its graph, and the search that prints each route over all edges.
 #include "route_search.h"
-
 #include "console.h"
 #include "decimal.h"
 #include "text.h"

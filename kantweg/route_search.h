@@ -1,3 +1,4 @@
+// The route search that kantweg runs, which the tests run too: its graph, its counts and the search.
 #pragma once
 
 #include <array>

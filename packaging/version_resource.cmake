@@ -1,5 +1,6 @@
-# add_version_resource(PROGRAM)
-# Gives the program target its one-line description, the NAME line of its
+# Each program's one-line description, and a Windows program's version resource.
+#   add_version_resource(PROGRAM)
+# gives the program target its one-line description, the NAME line of its
 # manual page with a capital first letter, as the property FILE_DESCRIPTION;
 # a Windows program also carries it, with the project's version and names, in
 # its version resource.

@@ -1,7 +1,9 @@
+// Where a statement stands in the source: the position that a failed write or
+// read carries into its report.
 #pragma once
 
-// Where a statement stands in the source. As a default argument, Here() takes
-// the position of the call that the argument is defaulted for.
+// As a default argument, Here() takes the position of the call that the
+// argument is defaulted for.
 struct CodePosition {
     const char* file;
     unsigned line;

@@ -1,3 +1,5 @@
+// The console layer's work over the OS layer: holding output lines and writing
+// them when due, and reading the final line away.
 #include "console.h"
 
 #include "in_out_error.h"

@@ -1,3 +1,6 @@
+// The console layer the programs write and read through: output lines held
+// and written in large blocks, or line by line at a terminal, each write
+// checked, and the final read of one input line.
 #pragma once
 
 #include "code_position.h"

@@ -1,3 +1,5 @@
+// Integers as decimal text, into a buffer of the caller's or a string, the same
+// whatever the locale.
 #pragma once
 
 #include <array>

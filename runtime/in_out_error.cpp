@@ -1,3 +1,4 @@
+// EInOutError's message, the OS layer's German text for its error code.
 #include "in_out_error.h"
 
 #include "system_io.h"

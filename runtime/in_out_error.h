@@ -1,3 +1,4 @@
+// The error that the console layer raises for a failed write or read.
 #pragma once
 
 #include "code_position.h"

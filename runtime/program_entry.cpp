@@ -1,11 +1,11 @@
 #include "program_entry.h"
-#include "closeout.h"
 #include "console.h"
+#include "unhandled_error_report.h"
 
 #include <cstdlib>
 #include <exception>
 
-// Arguments are ignored but for the program file's name, which error reports show.
+// The process entry of both programs. Arguments are ignored but for the program file's name, which reports show.
 int main(int argc, char* argv[])
 {
     const char* startedAs = argc > 0 ? argv[0] : nullptr;

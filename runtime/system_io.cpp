@@ -1,3 +1,5 @@
+// What the OS layer does alike on every OS: writing all of the bytes, and the
+// German message of an error code from the OS's table.
 #include "system_io.h"
 
 #include "error_texts.h"

@@ -1,3 +1,4 @@
+// Texts joined from pieces with one allocation.
 #pragma once
 
 #include <initializer_list>

@@ -1,5 +1,5 @@
+// The depth-first walk of senkweg: its graph, and the visit that prints each node as the walk reaches it.
 #include "depth_first_visit.h"
-
 #include "console.h"
 
 // Rows are the nodes A to H a link leads from, columns the nodes it leads to.

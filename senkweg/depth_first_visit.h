@@ -1,3 +1,4 @@
+// The depth-first walk that senkweg makes, which the tests make too: its graph and the visit.
 #pragma once
 
 #include <array>

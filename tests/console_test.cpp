@@ -1,9 +1,9 @@
 #include "child_streams.h"
-#include "closeout.h"
 #include "console.h"
 #include "in_out_error.h"
 #include "redirected_output.h"
 #include "test_names.h"
+#include "unhandled_error_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-// The README and the manual pages as shipped hold what the programs do: each
+// The README, HACKING.md and the manual pages hold what the programs do: each
 // example they show is run as a user would run it and must print what is
 // shown, and the error texts and source positions they quote are the ones the
 // programs give.
 
 #include "child_process.h"
-#include "closeout.h"
 #include "system_io.h"
 #include "test_files.h"
 #include "test_names.h"
+#include "unhandled_error_report.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +45,11 @@ std::string TestName(std::string name)
     return name;
 }
 
-// The README, and every manual page as made for installing.
+// The README and HACKING.md, and every manual page as made for installing.
 std::vector<Document> ShippedDocuments()
 {
-    std::vector<Document> documents{{.name = "README_md", .text = ReadFile(README_PATH)}};
+    std::vector<Document> documents{{.name = "README_md", .text = ReadFile(README_PATH)},
+                                    {.name = "HACKING_md", .text = ReadFile(HACKING_PATH)}};
     std::vector<std::filesystem::path> pages;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(MANUAL_PAGES_DIR)) {
         if (entry.path().extension() == ".1") {
@@ -120,7 +121,7 @@ std::string ShownText(const Document& document)
     return document.isManualPage ? Unescaped(document.text) : document.text;
 }
 
-// What the document shows verbatim, block by block: the README's fenced
+// What the document shows verbatim, block by block: a Markdown file's fenced
 // blocks, a page's blocks between .EX and .EE.
 std::vector<std::vector<std::string>> Displays(const Document& document)
 {

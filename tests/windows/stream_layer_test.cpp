@@ -3,9 +3,9 @@
 // whose writer has closed it is the end of input, and that a report shows the
 // program's name without the directories of either separator. Prints each
 // failed check and a count, and ends with status 1 when a check failed.
-#include "closeout.h"
 #include "in_out_error.h"
 #include "system_io.h"
+#include "unhandled_error_report.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

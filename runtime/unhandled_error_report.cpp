@@ -1,4 +1,6 @@
-#include "closeout.h"
+// The report of an error nothing caught: its one German line, put together
+// without allocating, and where it is written before the program ends.
+#include "unhandled_error_report.h"
 
 #include "console.h"
 #include "decimal.h"

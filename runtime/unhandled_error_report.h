@@ -1,3 +1,4 @@
+// The report of an error nothing caught, and the end of the program it makes.
 #pragma once
 
 #include <array>
