@@ -11,6 +11,7 @@
 #
 #   cmake -DSOURCES=glibc=2.36-9+deb12u15;glibc=2.36-8 -DOUTPUT=.../NAME.tar|.tar.gz -DCACHE_DIR=...
 #         [-DSOURCE_DIR=...] -P debian_sources.cmake
+# (SOURCE_DIR, the git checkout whose last commit gives SOURCE_DATE_EPOCH where it is not set.)
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake)
@@ -82,6 +83,7 @@ function(write_source_entries lists_file parts_dir)
     endforeach()
 endfunction()
 
+# Stops with the message given, leaving no work folder behind.
 function(fail)
     file(REMOVE_RECURSE ${work})
     message(FATAL_ERROR ${ARGV})
