@@ -1,7 +1,7 @@
 # The packages preset: builds the release of every platform in the table in a
 # tree of its own below this one, where each makes its packages in PACKAGES_DIR,
 # which is emptied first so that it holds those packages and nothing else, and
-# then the release's record of its build environment and its checksums.
+# then the release's sources, its record of its build environment and its checksums.
 include(${PROJECT_SOURCE_DIR}/cmake/platform_builds.cmake)
 
 # What the packages' formats need besides the compilers: mandoc renders the
@@ -34,8 +34,8 @@ add_custom_target(empty_packages_dir
     VERBATIM)
 # The Debian packages that write the package files besides each platform's own:
 # cmake installs, dpkg-deb packs with liblzma, tar and gzip pack the archives,
-# and the tools above.
-set(recorded_packages cmake dpkg liblzma5 tar gzip ${tool_packages})
+# git checks out the source archive's files, and the tools above.
+set(recorded_packages cmake dpkg liblzma5 tar gzip git ${tool_packages})
 set(platform_builds "")
 foreach(platform ${PLATFORMS})
     add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
@@ -44,11 +44,40 @@ foreach(platform ${PLATFORMS})
     list(APPEND recorded_packages ${platform_${platform}_RECORDED})
 endforeach()
 
-# Once every platform's packages are made: the record of the build environment, and the checksums of all.
+# Once every platform's packages are made: the release's sources, this commit's
+# and, when DEBIAN_SOURCES names any, those Debian source packages'.
+set(release ${PACKAGES_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION})
+add_custom_target(source_archive
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${release}.tar.gz
+            -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
+    VERBATIM)
+add_dependencies(source_archive ${platform_builds})
+set(source_archives source_archive)
+set(DEBIAN_SOURCES "" CACHE STRING "The Debian source packages, NAME=VERSION each, whose archive the release holds")
+if(DEFINED ENV{XDG_CACHE_HOME})
+    set(user_cache $ENV{XDG_CACHE_HOME})
+else()
+    set(user_cache $ENV{HOME}/.cache)
+endif()
+set(DEBIAN_SOURCES_CACHE ${user_cache}/${PACKAGE_NAME}/debian-sources CACHE PATH
+    "Where the Debian source packages fetched are kept, so that later builds need not fetch them")
+if(DEBIAN_SOURCES)
+    add_custom_target(debian_sources
+        COMMAND ${CMAKE_COMMAND} "-DSOURCES=${DEBIAN_SOURCES}" -DOUTPUT=${release}-debian-sources.tar
+                -DCACHE_DIR=${DEBIAN_SOURCES_CACHE} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                -P ${PROJECT_SOURCE_DIR}/packaging/debian_sources.cmake
+        VERBATIM)
+    add_dependencies(debian_sources ${platform_builds})
+    list(APPEND source_archives debian_sources)
+else()
+    message(NOTICE "The release holds no archive of Debian source packages: DEBIAN_SOURCES names none.")
+endif()
+
+# Then the record of the build environment, and the checksums of all.
 list(JOIN recorded_packages "," recorded_packages)
 add_custom_target(release_manifest ALL
     COMMAND ${CMAKE_COMMAND} -DPACKAGES_DIR=${PACKAGES_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGE=${PACKAGE_NAME}
             -DVERSION=${PROJECT_VERSION} -DDEBIAN_PACKAGES=${recorded_packages}
             -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
     VERBATIM)
-add_dependencies(release_manifest ${platform_builds})
+add_dependencies(release_manifest ${platform_builds} ${source_archives})

@@ -32,6 +32,7 @@ function(set_times_to_epoch folder)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)
@@ -50,10 +51,7 @@ if(ARCHIVE_FORMAT STREQUAL "zip")
     execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D -9 ${OUTPUT_DIR}/${ARCHIVE}.zip ${files}
                     WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 else()
-    execute_process(COMMAND tar --sort=name --mtime=@${epoch} --owner=0 --group=0 --numeric-owner
-                                --mode=u=rwX,go=rX --format=gnu -C ${stage} -cf - ${ARCHIVE}
-                    COMMAND gzip -9n
-                    OUTPUT_FILE ${OUTPUT_DIR}/${ARCHIVE}.tar.gz COMMAND_ERROR_IS_FATAL ANY)
+    pack_folder(${stage} ${ARCHIVE} ${OUTPUT_DIR}/${ARCHIVE}.tar.gz)
 endif()
 
 if(NOT DEBIAN_ARCHITECTURES AND NOT RPM_ARCHITECTURE)
