@@ -68,10 +68,15 @@ if(rpm_architecture AND NOT RPMBUILD)
 endif()
 
 set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
+# What of other people's code the programs hold, by their link maps, which the packages' notices name.
+set(bundled_components ${CMAKE_BINARY_DIR}/bundled_components.tsv)
 add_custom_target(packages
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUTPUT=${bundled_components}
+            "-DMAPS=$<TARGET_FILE:kantweg>.map;$<TARGET_FILE:senkweg>.map"
+            -P ${PROJECT_SOURCE_DIR}/packaging/bundled_components.cmake
     COMMAND ${CMAKE_COMMAND}
             -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PACKAGES_DIR}
-            -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION}
+            -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION} -DCOMPONENTS=${bundled_components}
             -DARCHIVE=${PACKAGE_NAME}-${PROJECT_VERSION}-${platform_${platform}_ARCHIVE}
             -DARCHIVE_FORMAT=$<IF:$<BOOL:${WIN32}>,zip,tar.gz>
             "-DDEBIAN_ARCHITECTURES=$<JOIN:${debian_architectures},,>" -DRPM_ARCHITECTURE=${rpm_architecture}
