@@ -44,11 +44,23 @@ foreach(platform ${PLATFORMS})
     list(APPEND recorded_packages ${platform_${platform}_RECORDED})
 endforeach()
 
-# Once every platform's packages are made: the record of the build environment, and the checksums of all.
+# Once every platform's packages are made: the archive of Debian sources, the
+# record of the build environment, the bill of materials and the checksums of all.
+# The Debian sources fetched once are kept in the user's cache, outside any
+# tree, so that a rebuild, a fresh clone too, needs no network.
+if(DEFINED ENV{XDG_CACHE_HOME})
+    set(user_cache $ENV{XDG_CACHE_HOME})
+else()
+    set(user_cache $ENV{HOME}/.cache)
+endif()
+set(DEBIAN_SOURCES_CACHE ${user_cache}/${PACKAGE_NAME}/debian-sources CACHE PATH
+    "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
 list(JOIN recorded_packages "," recorded_packages)
+list(JOIN PLATFORMS "," platforms)
 add_custom_target(release_manifest ALL
     COMMAND ${CMAKE_COMMAND} -DPACKAGES_DIR=${PACKAGES_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGE=${PACKAGE_NAME}
             -DVERSION=${PROJECT_VERSION} -DDEBIAN_PACKAGES=${recorded_packages}
+            -DPLATFORMS=${platforms} -DTREES_DIR=${CMAKE_BINARY_DIR} -DDEBIAN_SOURCES_CACHE=${DEBIAN_SOURCES_CACHE}
             -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds})

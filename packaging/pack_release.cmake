@@ -8,7 +8,8 @@
 #
 # The notices, the Debian package's Built-Using and the RPM package's
 # Provides: bundled() are made from COMPONENTS, the tree's bundled_components.tsv.
-# It lists the files it made in BUILD_DIR/release_files.txt.
+# It lists the files it made in BUILD_DIR/release_files.txt, and the programs
+# they hold with their SHA-256 in BUILD_DIR/release_programs.tsv.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPACKAGE=... -DVERSION=... -DARCHIVE=NAME
 #         -DARCHIVE_FORMAT=tar.gz|zip -DCOMPONENTS=.../bundled_components.tsv
@@ -50,6 +51,14 @@ set(release_files ${ARCHIVE}.${ARCHIVE_FORMAT})
 # strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
 file(COPY_FILE ${notices} ${stage}/${ARCHIVE}/${NOTICES_FILE})
+# The programs as every package holds them, with their checksums, for the bill of materials.
+file(GLOB programs RELATIVE ${stage}/${ARCHIVE}/bin ${stage}/${ARCHIVE}/bin/*)
+set(program_lines "")
+foreach(program ${programs})
+    file(SHA256 ${stage}/${ARCHIVE}/bin/${program} checksum)
+    string(APPEND program_lines "${program}\t${checksum}\n")
+endforeach()
+file(WRITE ${BUILD_DIR}/release_programs.tsv "${program_lines}")
 if(ARCHIVE_FORMAT STREQUAL "zip")
     # zip keeps each file's mode and time, the time as local time: so both are set first, and the time zone is UTC.
     normalise_modes(${stage}/${ARCHIVE} ${stage}/${ARCHIVE}/bin)
