@@ -4,7 +4,10 @@
 # libraries grant and where their source is; says that the programs' own code
 # has no license yet, as packaging/copyright says; and then gives each
 # library's copyright and license as its Debian package states them, read from
-# the installed packages at build time.
+# the installed packages at build time. Run as a script, it writes them:
+#
+#   cmake -DCOMPONENTS=.../bundled_components.tsv -DOUTPUT=... -DPACKAGE=... -DVERSION=... -DSOURCE_DIR=...
+#         -P notices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
 set(NOTICES_FILE THIRD-PARTY-NOTICES.txt)
 
@@ -72,3 +75,7 @@ function(write_notices components_file output)
     endif()
     file(WRITE ${output} "${text}")
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    write_notices(${COMPONENTS} ${OUTPUT})
+endif()

@@ -6,13 +6,14 @@
 # commit gives the same bytes: every time stored is the last commit's
 # (SOURCE_DATE_EPOCH), and owners, modes and the order of entries are fixed.
 #
-# The notices, the Debian package's Built-Using and the RPM package's
-# Provides: bundled() are made from COMPONENTS, the tree's bundled_components.tsv.
+# The Debian package's Built-Using and the RPM package's Provides: bundled() are
+# made from COMPONENTS, the tree's bundled_components.tsv, whose notices the
+# build made in NOTICES.
 # It lists the files it made in BUILD_DIR/release_files.txt, and the programs
 # they hold with their SHA-256 in BUILD_DIR/release_programs.tsv.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPACKAGE=... -DVERSION=... -DARCHIVE=NAME
-#         -DARCHIVE_FORMAT=tar.gz|zip -DCOMPONENTS=.../bundled_components.tsv
+#         -DARCHIVE_FORMAT=tar.gz|zip -DCOMPONENTS=.../bundled_components.tsv -DNOTICES=.../NOTICES_FILE
 #         [-DDEBIAN_ARCHITECTURES=armhf,armel] [-DRPM_ARCHITECTURE=x86_64] -P pack_release.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -38,19 +39,16 @@ function(set_times_to_epoch folder)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
-set(notices ${stage}/${NOTICES_FILE})
-write_notices(${COMPONENTS} ${notices})
 set(release_files ${ARCHIVE}.${ARCHIVE_FORMAT})
 
 # strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
-file(COPY_FILE ${notices} ${stage}/${ARCHIVE}/${NOTICES_FILE})
 # The programs as every package holds them, with their checksums, for the bill of materials.
 file(GLOB programs RELATIVE ${stage}/${ARCHIVE}/bin ${stage}/${ARCHIVE}/bin/*)
 set(program_lines "")
@@ -135,7 +133,7 @@ if(debian_architectures)
     set(doc ${root}/usr/share/doc/${PACKAGE})
     file(MAKE_DIRECTORY ${doc} ${root}/usr/share/lintian/overrides ${root}/DEBIAN)
     file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${doc}/copyright)
-    file(COPY_FILE ${notices} ${doc}/${NOTICES_FILE})
+    file(COPY ${NOTICES} DESTINATION ${doc})
     file(COPY_FILE ${SOURCE_DIR}/packaging/changelog ${doc}/changelog)
     file(COPY_FILE ${SOURCE_DIR}/packaging/lintian-overrides ${root}/usr/share/lintian/overrides/${PACKAGE})
     run(gzip -9n ${doc}/changelog)
@@ -170,7 +168,8 @@ if(RPM_ARCHITECTURE)
     file(MAKE_DIRECTORY ${rpm_docs})
     file(COPY_FILE ${SOURCE_DIR}/README.md ${rpm_docs}/README.md)
     file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${rpm_docs}/copyright)
-    file(COPY_FILE ${notices} ${rpm_docs}/${NOTICES_FILE})
+    file(COPY ${NOTICES} DESTINATION ${rpm_docs})
+    cmake_path(GET NOTICES FILENAME notices_file)
     set_times_to_epoch(${root})
 
     file(STRINGS ${SOURCE_DIR}/packaging/control.in control)
