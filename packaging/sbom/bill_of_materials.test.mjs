@@ -48,10 +48,10 @@ test('every program names the libraries inside it, each at the version of its De
     for (const program of programs) {
         assert.ok(program.components?.length > 0, `${program['bom-ref']} names no library`);
         for (const library of program.components) {
-            // dpkg names a package of the build's own architecture with it, the .buildinfo without.
-            const name = property(library, 'debian:package').replace(`:${buildArchitecture}`, '');
-            assert.equal(recorded.get(name), property(library, 'debian:package-version'),
-                         `${library['bom-ref']}: ${name} in the .buildinfo`);
+            // dpkg names a multiarch package with its architecture, which for the build's own the .buildinfo may omit.
+            const name = property(library, 'debian:package');
+            const version = recorded.get(name) ?? recorded.get(name.replace(`:${buildArchitecture}`, ''));
+            assert.equal(version, property(library, 'debian:package-version'), `${library['bom-ref']}: ${name} in the .buildinfo`);
             assert.equal(library.licenses.length, 1);
         }
     }
