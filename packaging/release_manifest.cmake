@@ -43,7 +43,8 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/debian_sources.cmake)
                             -DSOURCE_DIR=${SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/debian_sources.cmake
                     COMMAND_ERROR_IS_FATAL ANY)
 else()
-    message(WARNING "No archive of Debian sources is made for ${lgpl_sources}: packaging/debian_sources.cmake is missing")
+    list(JOIN lgpl_sources " " missing_sources)
+    message(WARNING "No archive of Debian sources is made for ${missing_sources}: packaging/debian_sources.cmake is missing")
 endif()
 set(buildinfo "Format: 1.0\nSource: ${PACKAGE}\nVersion: ${VERSION}\n")
 
