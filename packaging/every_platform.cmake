@@ -44,40 +44,30 @@ foreach(platform ${PLATFORMS})
     list(APPEND recorded_packages ${platform_${platform}_RECORDED})
 endforeach()
 
-# Once every platform's packages are made: the release's sources, this commit's
-# and, when DEBIAN_SOURCES names any, those Debian source packages'.
+# Once every platform's packages are made: the release's own source archive of
+# this commit, then the archive of Debian sources, the record of the build
+# environment, the bill of materials and the checksums of all. The Debian
+# sources fetched once are kept in the user's cache, outside any tree, so that
+# a rebuild, a fresh clone too, needs no network.
 set(release ${PACKAGES_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION})
 add_custom_target(source_archive
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${release}.tar.gz
             -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
     VERBATIM)
 add_dependencies(source_archive ${platform_builds})
-set(source_archives source_archive)
-set(DEBIAN_SOURCES "" CACHE STRING "The Debian source packages, NAME=VERSION each, whose archive the release holds")
 if(DEFINED ENV{XDG_CACHE_HOME})
     set(user_cache $ENV{XDG_CACHE_HOME})
 else()
     set(user_cache $ENV{HOME}/.cache)
 endif()
 set(DEBIAN_SOURCES_CACHE ${user_cache}/${PACKAGE_NAME}/debian-sources CACHE PATH
-    "Where the Debian source packages fetched are kept, so that later builds need not fetch them")
-if(DEBIAN_SOURCES)
-    add_custom_target(debian_sources
-        COMMAND ${CMAKE_COMMAND} "-DSOURCES=${DEBIAN_SOURCES}" -DOUTPUT=${release}-debian-sources.tar
-                -DCACHE_DIR=${DEBIAN_SOURCES_CACHE} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                -P ${PROJECT_SOURCE_DIR}/packaging/debian_sources.cmake
-        VERBATIM)
-    add_dependencies(debian_sources ${platform_builds})
-    list(APPEND source_archives debian_sources)
-else()
-    message(NOTICE "The release holds no archive of Debian source packages: DEBIAN_SOURCES names none.")
-endif()
-
-# Then the record of the build environment, and the checksums of all.
+    "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
 list(JOIN recorded_packages "," recorded_packages)
+list(JOIN PLATFORMS "," platforms)
 add_custom_target(release_manifest ALL
     COMMAND ${CMAKE_COMMAND} -DPACKAGES_DIR=${PACKAGES_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGE=${PACKAGE_NAME}
             -DVERSION=${PROJECT_VERSION} -DDEBIAN_PACKAGES=${recorded_packages}
+            -DPLATFORMS=${platforms} -DTREES_DIR=${CMAKE_BINARY_DIR} -DDEBIAN_SOURCES_CACHE=${DEBIAN_SOURCES_CACHE}
             -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
     VERBATIM)
-add_dependencies(release_manifest ${platform_builds} ${source_archives})
+add_dependencies(release_manifest ${platform_builds} source_archive)

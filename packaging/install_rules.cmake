@@ -1,11 +1,35 @@
 # What a release installs, and the packages made of it. `cmake --install`
 # puts the programs in bin/ and their manual pages in share/man/ (for Windows,
-# as HTML in doc/), and the target `packages` makes of the same install rules,
+# as HTML in doc/), the README and, for a release build, the notices, and the target `packages` makes of the same install rules,
 # in PACKAGES_DIR, this platform's archive and, for Linux, its Debian and RPM packages.
 include(GNUInstallDirs)
 
 install(TARGETS kantweg senkweg COMPONENT programs)
 install(FILES README.md DESTINATION . COMPONENT readme)
+
+# The other people's code in a release's programs, found from their link maps
+# by the Debian packages that own its files, and the notices made of it, which
+# go wherever the README goes. Finding them needs Debian's dpkg.
+include(packaging/notices.cmake)
+find_program(DPKG_QUERY dpkg-query)
+set(bundled_components ${CMAKE_BINARY_DIR}/bundled_components.tsv)
+set(notices ${CMAKE_BINARY_DIR}/${NOTICES_FILE})
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
+    add_custom_command(OUTPUT ${bundled_components} ${notices}
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUTPUT=${bundled_components}
+                "-DMAPS=$<TARGET_FILE:kantweg>.map;$<TARGET_FILE:senkweg>.map"
+                -P ${PROJECT_SOURCE_DIR}/packaging/bundled_components.cmake
+        COMMAND ${CMAKE_COMMAND} -DCOMPONENTS=${bundled_components} -DOUTPUT=${notices} -DPACKAGE=${PACKAGE_NAME}
+                -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                -P ${PROJECT_SOURCE_DIR}/packaging/notices.cmake
+        DEPENDS kantweg senkweg packaging/bundled_components.cmake packaging/notices.cmake packaging/copyright
+        VERBATIM)
+    add_custom_target(notices ALL DEPENDS ${notices})
+    install(FILES ${notices} DESTINATION . COMPONENT readme)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+    message(NOTICE "The programs go without their notices, and no package is made: finding what of others' code "
+                   "they hold needs Debian's dpkg.")
+endif()
 
 # The pages, made from their templates in man/ with the project's version, in
 # man/ of the build tree.
@@ -41,6 +65,10 @@ else()
     endforeach()
 endif()
 
+if(NOT TARGET notices)
+    return()
+endif()
+
 # This tree's platform in the table of platforms: the one of the system and
 # processor it builds for, natively or by its toolchain file. Its entry names its packages.
 set(platform "")
@@ -71,13 +99,14 @@ set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts 
 add_custom_target(packages
     COMMAND ${CMAKE_COMMAND}
             -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PACKAGES_DIR}
-            -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION}
+            -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION} -DCOMPONENTS=${bundled_components}
+            -DNOTICES=${notices}
             -DARCHIVE=${PACKAGE_NAME}-${PROJECT_VERSION}-${platform_${platform}_ARCHIVE}
             -DARCHIVE_FORMAT=$<IF:$<BOOL:${WIN32}>,zip,tar.gz>
             "-DDEBIAN_ARCHITECTURES=$<JOIN:${debian_architectures},,>" -DRPM_ARCHITECTURE=${rpm_architecture}
             -P ${PROJECT_SOURCE_DIR}/packaging/pack_release.cmake
     VERBATIM)
-add_dependencies(packages kantweg senkweg)
+add_dependencies(packages kantweg senkweg notices)
 if(TARGET manual_pages)
     add_dependencies(packages manual_pages)
 endif()

@@ -1,13 +1,20 @@
 # Makes the packages of one platform's release from its build tree: the archive
 # (tar.gz or zip) of all the release installs, below one folder named like the
-# archive; a Debian package for each Debian architecture given, all holding the
-# same programs; and, given an RPM architecture, the RPM package. The same
+# archive, with the notices beside the README; a Debian package for each Debian
+# architecture given, all holding the same programs; and, given an RPM
+# architecture, the RPM package. The same
 # commit gives the same bytes: every time stored is the last commit's
 # (SOURCE_DATE_EPOCH), and owners, modes and the order of entries are fixed.
 #
+# The Debian package's Built-Using and the RPM package's Provides: bundled() are
+# made from COMPONENTS, the tree's bundled_components.tsv, whose notices the
+# build made in NOTICES.
+# It lists the files it made in BUILD_DIR/release_files.txt, and the programs
+# they hold with their SHA-256 in BUILD_DIR/release_programs.tsv.
+#
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -DPACKAGE=... -DVERSION=... -DARCHIVE=NAME
-#         -DARCHIVE_FORMAT=tar.gz|zip [-DDEBIAN_ARCHITECTURES=armhf,armel] [-DRPM_ARCHITECTURE=x86_64]
-#         -P pack_release.cmake
+#         -DARCHIVE_FORMAT=tar.gz|zip -DCOMPONENTS=.../bundled_components.tsv -DNOTICES=.../NOTICES_FILE
+#         [-DDEBIAN_ARCHITECTURES=armhf,armel] [-DRPM_ARCHITECTURE=x86_64] -P pack_release.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -33,14 +40,24 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
+set(release_files ${ARCHIVE}.${ARCHIVE_FORMAT})
 
 # strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
+# The programs as every package holds them, with their checksums, for the bill of materials.
+file(GLOB programs RELATIVE ${stage}/${ARCHIVE}/bin ${stage}/${ARCHIVE}/bin/*)
+set(program_lines "")
+foreach(program ${programs})
+    file(SHA256 ${stage}/${ARCHIVE}/bin/${program} checksum)
+    string(APPEND program_lines "${program}\t${checksum}\n")
+endforeach()
+file(WRITE ${BUILD_DIR}/release_programs.tsv "${program_lines}")
 if(ARCHIVE_FORMAT STREQUAL "zip")
     # zip keeps each file's mode and time, the time as local time: so both are set first, and the time zone is UTC.
     normalise_modes(${stage}/${ARCHIVE} ${stage}/${ARCHIVE}/bin)
@@ -55,8 +72,27 @@ else()
 endif()
 
 if(NOT DEBIAN_ARCHITECTURES AND NOT RPM_ARCHITECTURE)
+    file(WRITE ${BUILD_DIR}/release_files.txt "${release_files}\n")
     return()
 endif()
+
+# What the package formats say of the libraries inside: Debian's Built-Using
+# names the source package each came from, rpm a bundled() of each library.
+read_bundled_components(${COMPONENTS} component)
+set(built_using "")
+set(bundled_provides "")
+math(EXPR last "${component_COUNT} - 1")
+foreach(i RANGE ${last})
+    list(APPEND built_using "${component_${i}_SOURCE} (= ${component_${i}_SOURCE_VERSION})")
+    list(APPEND bundled_provides
+         "Provides: bundled(${component_${i}_UPSTREAM}) = ${component_${i}_UPSTREAM_VERSION}")
+endforeach()
+list(REMOVE_DUPLICATES built_using)
+list(SORT built_using)
+list(JOIN built_using ", " built_using)
+list(REMOVE_DUPLICATES bundled_provides)
+list(SORT bundled_provides)
+list(JOIN bundled_provides "\n" bundled_provides)
 
 # The programs and manual pages in usr/ of system_root, as both Linux package formats want them.
 set(system_root ${stage}/system)
@@ -95,6 +131,7 @@ if(debian_architectures)
     set(doc ${root}/usr/share/doc/${PACKAGE})
     file(MAKE_DIRECTORY ${doc} ${root}/usr/share/lintian/overrides ${root}/DEBIAN)
     file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${doc}/copyright)
+    file(COPY ${NOTICES} DESTINATION ${doc})
     file(COPY_FILE ${SOURCE_DIR}/packaging/changelog ${doc}/changelog)
     file(COPY_FILE ${SOURCE_DIR}/packaging/lintian-overrides ${root}/usr/share/lintian/overrides/${PACKAGE})
     run(gzip -9n ${doc}/changelog)
@@ -115,19 +152,22 @@ if(debian_architectures)
         # Only the control file differs between the architectures, and it is made readable by all as the rest.
         configure_file(${SOURCE_DIR}/packaging/control.in ${root}/DEBIAN/control @ONLY NO_SOURCE_PERMISSIONS)
         set_times_to_epoch(${root})
-        run(dpkg-deb --root-owner-group -Zxz --build ${root}
-            ${OUTPUT_DIR}/${PACKAGE}_${VERSION}_${DEBIAN_ARCHITECTURE}.deb)
+        set(deb ${PACKAGE}_${VERSION}_${DEBIAN_ARCHITECTURE}.deb)
+        run(dpkg-deb --root-owner-group -Zxz --build ${root} ${OUTPUT_DIR}/${deb})
+        list(APPEND release_files ${deb})
     endforeach()
 endif()
 
 if(RPM_ARCHITECTURE)
     # The RPM package: the same files in /usr, the README as its documentation and
-    # the copyright file as its license, described as the Debian package is.
+    # the copyright file and the notices as its license, described as the Debian package is.
     set(root ${system_root})
     set(rpm_docs ${stage}/rpm-docs)
     file(MAKE_DIRECTORY ${rpm_docs})
     file(COPY_FILE ${SOURCE_DIR}/README.md ${rpm_docs}/README.md)
     file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${rpm_docs}/copyright)
+    file(COPY ${NOTICES} DESTINATION ${rpm_docs})
+    cmake_path(GET NOTICES FILENAME notices_file)
     set_times_to_epoch(${root})
 
     file(STRINGS ${SOURCE_DIR}/packaging/control.in control)
@@ -154,4 +194,7 @@ if(RPM_ARCHITECTURE)
                  --define "_buildhost reproducible" --define "use_source_date_epoch_as_buildtime 1"
                  --define "clamp_mtime_to_source_date_epoch 1"
                  ${stage}/${PACKAGE}.rpmbuild)
+    list(APPEND release_files ${PACKAGE}-${VERSION}-1.${RPM_ARCHITECTURE}.rpm)
 endif()
+list(JOIN release_files "\n" release_files)
+file(WRITE ${BUILD_DIR}/release_files.txt "${release_files}\n")

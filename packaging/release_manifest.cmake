@@ -1,14 +1,22 @@
-# Writes beside a release's packages in PACKAGES_DIR the two files that let
-# anyone check them: PACKAGE-VERSION.buildinfo, the build environment that made
-# them, in the manner of Debian's .buildinfo files, with the exact version of
-# each of the Debian packages DEBIAN_PACKAGES (comma-separated) whose files go
-# into the packages or shape their bytes; and PACKAGE-VERSION-SHA256SUMS, the
-# checksums of every file there in the format of sha256sum.
+# Writes beside a release's packages in PACKAGES_DIR, in this order, the files
+# that let anyone check and rebuild them: the archive of Debian's packages of
+# the sources of the LGPL libraries inside the programs, at the versions they
+# hold, where Debian's archive still publishes them;
+# PACKAGE-VERSION.buildinfo, the build environment that made them, in the
+# manner of Debian's .buildinfo files, with the exact version of each of the
+# Debian packages DEBIAN_PACKAGES (comma-separated) whose files go into the
+# packages or shape their bytes; PACKAGE-VERSION.cdx.json, the bill of
+# materials of every other file but the checksums; and PACKAGE-VERSION-SHA256SUMS,
+# the checksums of every file there in the format of sha256sum. Each platform of
+# PLATFORMS (comma-separated) has its tree in TREES_DIR/<platform>, where its
+# packages build wrote what its programs hold.
 #
 #   cmake -DPACKAGES_DIR=... -DSOURCE_DIR=... -DPACKAGE=... -DVERSION=... -DDEBIAN_PACKAGES=a,b,...
-#         -P release_manifest.cmake
+#         -DPLATFORMS=a,b,... -DTREES_DIR=... -DDEBIAN_SOURCES_CACHE=... -P release_manifest.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_source_packages.cmake)
 
 function(query output)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -16,6 +24,29 @@ function(query output)
 endfunction()
 
 set(release ${PACKAGE}-${VERSION})
+string(REPLACE "," ";" platforms "${PLATFORMS}")
+
+# The Debian sources of every LGPL library inside any platform's programs, each at the version they hold.
+set(lgpl_sources "")
+foreach(platform ${platforms})
+    read_bundled_components(${TREES_DIR}/${platform}/bundled_components.tsv library)
+    math(EXPR last "${library_COUNT} - 1")
+    foreach(i RANGE ${last})
+        if(library_${i}_LICENSE MATCHES "LGPL")
+            # One whose source Debian's archive no longer publishes the notices offer in writing instead.
+            debian_source_package(${library_${i}_UPSTREAM} ${library_${i}_UPSTREAM_VERSION} package checksum file)
+            if(checksum)
+                list(APPEND lgpl_sources ${library_${i}_UPSTREAM}=${library_${i}_UPSTREAM_VERSION})
+            endif()
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES lgpl_sources)
+list(SORT lgpl_sources)
+execute_process(COMMAND ${CMAKE_COMMAND} "-DSOURCES=${lgpl_sources}"
+                        -DOUTPUT=${PACKAGES_DIR}/${release}-debian-sources.tar -DCACHE_DIR=${DEBIAN_SOURCES_CACHE}
+                        -DSOURCE_DIR=${SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/debian_sources.cmake
+                COMMAND_ERROR_IS_FATAL ANY)
 set(buildinfo "Format: 1.0\nSource: ${PACKAGE}\nVersion: ${VERSION}\n")
 
 # The commit, where the source is a git checkout, and whether the tree differed from it.
@@ -50,8 +81,13 @@ string(APPEND buildinfo "Environment:\n SOURCE_DATE_EPOCH=\"$ENV{SOURCE_DATE_EPO
 file(WRITE ${PACKAGES_DIR}/${release}.buildinfo "${buildinfo}")
 
 set(checksums_file ${release}-SHA256SUMS)
+set(bill_of_materials ${release}.cdx.json)
 file(GLOB files LIST_DIRECTORIES false RELATIVE ${PACKAGES_DIR} ${PACKAGES_DIR}/*)
-list(REMOVE_ITEM files ${checksums_file})
+list(REMOVE_ITEM files ${checksums_file} ${bill_of_materials})
+list(SORT files)
+write_bill_of_materials(${PACKAGES_DIR}/${bill_of_materials} ${PACKAGES_DIR}/${release}.buildinfo "${files}"
+                        "${platforms}" ${TREES_DIR})
+list(APPEND files ${bill_of_materials})
 list(SORT files)
 set(checksums "")
 foreach(file ${files})

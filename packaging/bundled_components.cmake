@@ -1,0 +1,152 @@
+# The other people's code inside one platform's programs. Run as a script, it
+# finds it from the programs' link maps and writes it to OUTPUT: one line per
+# Debian package whose files went into them (crt objects, and archives any
+# member of which was taken), with the fields of bundled_component_fields,
+# tab-separated:
+#   NAME              the library, with the files the link took from that package
+#   UPSTREAM          the Debian source of the library's code, and
+#   UPSTREAM_VERSION  its exact version
+#   LICENSE           the library's SPDX license expression
+#   PACKAGE           the Debian package as dpkg names it (arch-qualified where it is multiarch),
+#   PACKAGE_VERSION   its version, and
+#   SOURCE            its own ${source:Package} and
+#   SOURCE_VERSION    ${source:Version}
+# The notices, the Debian package's Built-Using, the RPM package's
+# Provides: bundled(), the bill of materials and the archive of Debian sources
+# are all made from this file, which read_bundled_components() reads. Every
+# program must hold the same libraries.
+#
+#   cmake -DBUILD_DIR=... -DMAPS=a.map;b.map -DOUTPUT=.../bundled_components.tsv -P bundled_components.cmake
+cmake_minimum_required(VERSION 3.25)
+set(bundled_component_fields NAME UPSTREAM UPSTREAM_VERSION LICENSE PACKAGE PACKAGE_VERSION SOURCE SOURCE_VERSION)
+
+# read_bundled_components(file prefix): sets in the caller's scope <prefix>_COUNT
+# and, for each line i from 0 on, <prefix>_<i>_<field> for every field.
+function(read_bundled_components file prefix)
+    file(STRINGS ${file} lines)
+    set(index 0)
+    foreach(line ${lines})
+        string(REPLACE "\t" ";" values "${line}")
+        foreach(field value IN ZIP_LISTS bundled_component_fields values)
+            set(${prefix}_${index}_${field} "${value}" PARENT_SCOPE)
+        endforeach()
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set(${prefix}_COUNT ${index} PARENT_SCOPE)
+endfunction()
+
+if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    return()
+endif()
+
+# The libraries a program can hold, by the Debian source of their code: their
+# name, license and the Debian packages that carry their files. A package whose
+# own source is another (a cross or mingw-w64 build of it) names the version
+# it was built from in its Built-Using.
+set(libraries "")
+macro(library source)
+    cmake_parse_arguments(library_${source} "" "NAME;LICENSE;PACKAGES" "" ${ARGN})
+    list(APPEND libraries ${source})
+endmacro()
+library(glibc NAME "GNU C Library" LICENSE "LGPL-2.1-or-later" PACKAGES "^libc6-dev")
+library(gcc-12 NAME "GCC runtime libraries" LICENSE "GPL-3.0-or-later WITH GCC-exception-3.1"
+        PACKAGES "^(libstdc[+][+]-12-dev|libgcc-12-dev|g[+][+]-mingw-w64|gcc-mingw-w64)")
+# The runtime's own code is ZPL-2.1, its start-up code (crt) public domain, and
+# the number formatting of its printf David M. Gay's gdtoa, under Lucent's notice.
+library(mingw-w64 NAME "mingw-w64 runtime" LICENSE "ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent"
+        PACKAGES "^mingw-w64-")
+
+function(query output)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The files from outside the tree that went into the program of one link map.
+function(linked_files map output)
+    file(STRINGS ${map} lines REGEX "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
+    set(files "")
+    foreach(line ${lines})
+        # A crt object the linker loaded, or an archive of which it took a member.
+        string(REGEX REPLACE "^LOAD |\\(.*$" "" path "${line}")
+        file(REAL_PATH ${path} path BASE_DIRECTORY ${BUILD_DIR})
+        cmake_path(IS_PREFIX BUILD_DIR ${path} NORMALIZE in_tree)
+        if(NOT in_tree)
+            list(APPEND files ${path})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    set(${output} ${files} PARENT_SCOPE)
+endfunction()
+
+foreach(map ${MAPS})
+    linked_files(${map} files)
+    list(SORT files)
+    if(DEFINED first_files AND NOT files STREQUAL first_files)
+        message(FATAL_ERROR "${map} links other library files than ${first_map}: the programs of a platform must hold "
+                            "the same libraries, since its packages name them once")
+    endif()
+    set(first_files ${files})
+    set(first_map ${map})
+endforeach()
+
+# The Debian package of each file, and the files of each package.
+query(owners dpkg-query -S ${first_files})
+string(REPLACE "\n" ";" owners "${owners}")
+set(packages "")
+foreach(owner ${owners})
+    if(NOT owner MATCHES "^([^,:]+(:[a-z0-9]+)?)(, [^:]+)*: (.*)$")
+        message(FATAL_ERROR "dpkg-query -S gave an unexpected line: ${owner}")
+    endif()
+    set(package ${CMAKE_MATCH_1})
+    cmake_path(GET CMAKE_MATCH_4 FILENAME file_name)
+    list(APPEND packages ${package})
+    list(APPEND files_of_${package} ${file_name})
+endforeach()
+list(REMOVE_DUPLICATES packages)
+
+set(lines "")
+foreach(package ${packages})
+    set(upstream "")
+    foreach(source ${libraries})
+        if(package MATCHES "${library_${source}_PACKAGES}")
+            set(upstream ${source})
+        endif()
+    endforeach()
+    if(NOT upstream)
+        message(FATAL_ERROR "The programs hold files of ${package} (${files_of_${package}}), "
+                            "whose library packaging/bundled_components.cmake does not know")
+    endif()
+    query(facts dpkg-query -W "-f=\${Version}\t\${source:Package}\t\${source:Version}\t\${Built-Using}" ${package})
+    string(REPLACE "\t" ";" facts "${facts};")
+    list(GET facts 0 version)
+    list(GET facts 1 source_package)
+    list(GET facts 2 source_version)
+    list(GET facts 3 built_using)
+    if(source_package STREQUAL upstream)
+        set(upstream_version ${source_version})
+    elseif(built_using MATCHES "(^|, )${upstream} \\(= ([^)]+)\\)")
+        set(upstream_version ${CMAKE_MATCH_2})
+    else()
+        message(FATAL_ERROR "${package} is built from ${source_package}, and its Built-Using names no ${upstream}")
+    endif()
+    list(SORT files_of_${package})
+    list(REMOVE_DUPLICATES files_of_${package})
+    list(JOIN files_of_${package} ", " file_names)
+    set(NAME "${library_${upstream}_NAME} (${file_names})")
+    set(UPSTREAM ${upstream})
+    set(UPSTREAM_VERSION ${upstream_version})
+    set(LICENSE ${library_${upstream}_LICENSE})
+    set(PACKAGE ${package})
+    set(PACKAGE_VERSION ${version})
+    set(SOURCE ${source_package})
+    set(SOURCE_VERSION ${source_version})
+    set(values "")
+    foreach(field ${bundled_component_fields})
+        list(APPEND values "${${field}}")
+    endforeach()
+    list(JOIN values "\t" line)
+    list(APPEND lines "${line}")
+endforeach()
+list(SORT lines)
+list(JOIN lines "\n" text)
+file(WRITE ${OUTPUT} "${text}\n")

@@ -1,0 +1,63 @@
+// Checks a release's bill of materials (RELEASE_DIR, by default build/packages):
+// CycloneDX's own validator against its published 1.6 schema, the files it
+// names against the release's files, and its Debian package versions against
+// the release's .buildinfo.
+//
+//   npm ci && RELEASE_DIR=... node --test
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Spec, Validation } from '@cyclonedx/cyclonedx-library';
+
+const releaseDir = process.env.RELEASE_DIR ?? new URL('../../build/packages', import.meta.url).pathname;
+const releaseFiles = readdirSync(releaseDir).sort();
+const only = (suffix) => {
+    const found = releaseFiles.filter((name) => name.endsWith(suffix));
+    assert.equal(found.length, 1, `${releaseDir} must hold one file *${suffix}, and holds ${found.join(', ')}`);
+    return found[0];
+};
+const bomFile = only('.cdx.json');
+const bomText = readFileSync(join(releaseDir, bomFile), 'utf8');
+const bom = JSON.parse(bomText);
+
+// The .buildinfo's Debian packages, by name, and its build architecture.
+const buildinfo = readFileSync(join(releaseDir, only('.buildinfo')), 'utf8');
+const recorded = new Map([...buildinfo.matchAll(/^ (\S+) \(= ([^)]+)\),?$/gm)].map((m) => [m[1], m[2]]));
+const buildArchitecture = buildinfo.match(/^Build-Architecture: (\S+)$/m)[1];
+
+const property = (component, name) => component.properties.find((p) => p.name === name)?.value;
+
+test('the bill of materials is valid CycloneDX 1.6 JSON by its published schema', async () => {
+    const errors = await new Validation.JsonStrictValidator(Spec.Version.v1dot6).validate(bomText);
+    assert.equal(errors, null, JSON.stringify(errors, null, 2));
+});
+
+test('it names every other file of the release but the checksums, with its SHA-256', () => {
+    const named = bom.components.filter((c) => c.type === 'file')
+        .map((c) => [c.name, c.hashes.find((h) => h.alg === 'SHA-256').content]);
+    const expected = releaseFiles.filter((name) => name !== bomFile && !name.endsWith('-SHA256SUMS'))
+        .map((name) => [name, createHash('sha256').update(readFileSync(join(releaseDir, name))).digest('hex')]);
+    assert.deepEqual(named, expected);
+});
+
+test('every program names the libraries inside it, each at the version of its Debian package in the .buildinfo', () => {
+    const programs = bom.components.filter((c) => c.type === 'application');
+    assert.ok(programs.length > 0, 'the bill of materials names no program');
+    for (const program of programs) {
+        assert.ok(program.components?.length > 0, `${program['bom-ref']} names no library`);
+        for (const library of program.components) {
+            // dpkg names a multiarch package with its architecture, which for the build's own the .buildinfo may omit.
+            const name = property(library, 'debian:package');
+            const version = recorded.get(name) ?? recorded.get(name.replace(`:${buildArchitecture}`, ''));
+            assert.equal(version, property(library, 'debian:package-version'), `${library['bom-ref']}: ${name} in the .buildinfo`);
+            assert.equal(library.licenses.length, 1);
+        }
+    }
+});
+
+test('its build environment is the .buildinfo\'s, package for package', () => {
+    const environment = bom.formulation[0].components.map((c) => [c.name, c.version]);
+    assert.deepEqual(environment, [...recorded]);
+});
