@@ -1,11 +1,23 @@
 # What a release installs, and the packages made of it. `cmake --install`
-# puts the programs in bin/ and their manual pages in share/man/ (for Windows,
-# as HTML in doc/), and the target `packages` makes of the same install rules,
-# in PACKAGES_DIR, this platform's archive and, for Linux, its Debian and RPM packages.
+# puts the programs in bin/, their manual pages in share/man/ and the documents
+# in share/doc/kantweg-senkweg/ (for Windows, the pages as HTML in doc/ and the
+# documents at the top), and the target `packages` makes of the same install
+# rules, in PACKAGES_DIR, this platform's archive and, for Linux, its Debian and RPM packages.
+set(CMAKE_INSTALL_DOCDIR share/doc/${PACKAGE_NAME} CACHE PATH "Where the documents are installed")
 include(GNUInstallDirs)
 
 install(TARGETS kantweg senkweg COMPONENT programs)
-install(FILES README.md DESTINATION . COMPONENT readme)
+# The documents a user reads. An archive unpacks into a folder of its own,
+# where they stand at the top, beside bin/: the component archive_documents,
+# which only the archive's install asks for.
+set(documents README.md)
+if(WIN32)
+    set(documents_dir .)
+else()
+    set(documents_dir ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES ${documents} DESTINATION ${documents_dir} COMPONENT documents)
+install(FILES ${documents} DESTINATION . COMPONENT archive_documents EXCLUDE_FROM_ALL)
 
 # The pages, made from their templates in man/ with the project's version, in
 # man/ of the build tree.

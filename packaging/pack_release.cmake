@@ -38,8 +38,11 @@ set(stage ${BUILD_DIR}/package_stage)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 
-# strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
+# strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH. The
+# documents stand at the archive's top, beside bin/.
+foreach(component programs manuals archive_documents)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --component ${component} --strip)
+endforeach()
 if(ARCHIVE_FORMAT STREQUAL "zip")
     # zip keeps each file's mode and time, the time as local time: so both are set first, and the time zone is UTC.
     normalise_modes(${stage}/${ARCHIVE} ${stage}/${ARCHIVE}/bin)
