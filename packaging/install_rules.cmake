@@ -19,8 +19,11 @@ endif()
 install(FILES ${documents} DESTINATION ${documents_dir} COMPONENT documents)
 install(FILES ${documents} DESTINATION . COMPONENT archive_documents EXCLUDE_FROM_ALL)
 
-# The pages, made from their templates in man/ with the project's version, in
-# man/ of the build tree.
+# The pages, made from their templates in man/ with the project's version and
+# dated by the newest entry of packaging/changelog, in man/ of the build tree.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+read_newest_changelog_entry(${PROJECT_SOURCE_DIR} ${PACKAGE_NAME} ${PROJECT_VERSION})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set(manual_pages kantweg.1 senkweg.1 de/kantweg.1 de/senkweg.1)
 foreach(page ${manual_pages})
     configure_file(man/${page}.in man/${page} @ONLY)

@@ -32,6 +32,7 @@ function(set_times_to_epoch folder)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)
@@ -72,25 +73,7 @@ endforeach()
 file(GLOB_RECURSE manual_pages ${system_root}/usr/share/man/*.1)
 run(gzip -9n ${manual_pages})
 
-# The newest entry of packaging/changelog, which must be this version's:
-# sets changelog_text (its lines, each item begun by "- "), changelog_author and changelog_date.
-file(STRINGS ${SOURCE_DIR}/packaging/changelog changelog)
-list(GET changelog 0 latest_entry)
-string(REPLACE "." "\\." version_pattern ${VERSION})
-if(NOT latest_entry MATCHES "^${PACKAGE} \\(${version_pattern}\\) ")
-    message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${VERSION}")
-endif()
-set(changelog_text "")
-foreach(line ${changelog})
-    if(line MATCHES "^ -- (.*)  (.*)$")
-        set(changelog_author ${CMAKE_MATCH_1})
-        set(changelog_date ${CMAKE_MATCH_2})
-        break()
-    elseif(line MATCHES "^  (.*)$")
-        string(REGEX REPLACE "^\\* " "- " item_line "${CMAKE_MATCH_1}")
-        string(APPEND changelog_text "${item_line}\n")
-    endif()
-endforeach()
+read_newest_changelog_entry(${SOURCE_DIR} ${PACKAGE} ${VERSION})
 
 string(REPLACE "," ";" debian_architectures "${DEBIAN_ARCHITECTURES}")
 if(debian_architectures)
@@ -148,9 +131,6 @@ if(RPM_ARCHITECTURE)
             string(APPEND description "${CMAKE_MATCH_1}\n")
         endif()
     endforeach()
-    # rpm dates a changelog entry by its day, "Wed Dec 16 2026".
-    string(REGEX REPLACE "^([A-Za-z]+), ([0-9]+) ([A-Za-z]+) ([0-9]+) .*$" "\\1 \\3 \\2 \\4" changelog_day
-           "${changelog_date}")
     configure_file(${SOURCE_DIR}/packaging/rpm_package.in ${stage}/${PACKAGE}.rpmbuild @ONLY)
     run(${CMAKE_COMMAND} -E env LC_ALL=C TZ=UTC
         rpmbuild -bb --quiet --target ${RPM_ARCHITECTURE}-linux
