@@ -1,12 +1,17 @@
 # What a release installs, and the packages made of it. `cmake --install`
-# puts the programs in bin/ and their manual pages in share/man/ (for Windows,
-# as HTML in doc/), the README and, for a release build, the notices, and the target `packages` makes of the same install rules,
-# in PACKAGES_DIR, this platform's archive and, for Linux, its Debian and RPM packages.
+# puts the programs in bin/, their manual pages in share/man/ and the documents
+# (the README and, for a release build, the notices) in share/doc/kantweg-senkweg/
+# (for Windows, the pages as HTML in doc/ and the documents at the top), and
+# the target `packages` makes of the same install rules, in PACKAGES_DIR, this
+# platform's archive and, for Linux, its Debian and RPM packages.
+set(CMAKE_INSTALL_DOCDIR share/doc/${PACKAGE_NAME} CACHE PATH "Where the documents are installed")
 include(GNUInstallDirs)
 
 install(TARGETS kantweg senkweg COMPONENT programs)
-install(FILES README.md DESTINATION . COMPONENT readme)
-
+# The documents a user reads. An archive unpacks into a folder of its own,
+# where they stand at the top, beside bin/: the component archive_documents,
+# which only the archive's install asks for.
+set(documents README.md)
 # The other people's code in a release's programs, found from their link maps
 # by the Debian packages that own its files, and the notices made of it, which
 # go wherever the README goes. Finding them needs Debian's dpkg.
@@ -25,14 +30,24 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
         DEPENDS kantweg senkweg packaging/bundled_components.cmake packaging/notices.cmake packaging/copyright
         VERBATIM)
     add_custom_target(notices ALL DEPENDS ${notices})
-    install(FILES ${notices} DESTINATION . COMPONENT readme)
+    list(APPEND documents ${notices})
 elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
     message(NOTICE "The programs go without their notices, and no package is made: finding what of others' code "
                    "they hold needs Debian's dpkg.")
 endif()
+if(WIN32)
+    set(documents_dir .)
+else()
+    set(documents_dir ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES ${documents} DESTINATION ${documents_dir} COMPONENT documents)
+install(FILES ${documents} DESTINATION . COMPONENT archive_documents EXCLUDE_FROM_ALL)
 
-# The pages, made from their templates in man/ with the project's version, in
-# man/ of the build tree.
+# The pages, made from their templates in man/ with the project's version and
+# dated by the newest entry of packaging/changelog, in man/ of the build tree.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+read_newest_changelog_entry(${PROJECT_SOURCE_DIR} ${PACKAGE_NAME} ${PROJECT_VERSION})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set(manual_pages kantweg.1 senkweg.1 de/kantweg.1 de/senkweg.1)
 foreach(page ${manual_pages})
     configure_file(man/${page}.in man/${page} @ONLY)

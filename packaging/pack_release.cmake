@@ -41,6 +41,7 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)
@@ -48,8 +49,11 @@ file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 set(release_files ${ARCHIVE}.${ARCHIVE_FORMAT})
 
-# strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH.
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --strip)
+# strip also sets a Windows program's time stamp to SOURCE_DATE_EPOCH. The
+# documents stand at the archive's top, beside bin/.
+foreach(component programs manuals archive_documents)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${ARCHIVE} --component ${component} --strip)
+endforeach()
 # The programs as every package holds them, with their checksums, for the bill of materials.
 file(GLOB programs RELATIVE ${stage}/${ARCHIVE}/bin ${stage}/${ARCHIVE}/bin/*)
 set(program_lines "")
@@ -103,25 +107,7 @@ endforeach()
 file(GLOB_RECURSE manual_pages ${system_root}/usr/share/man/*.1)
 run(gzip -9n ${manual_pages})
 
-# The newest entry of packaging/changelog, which must be this version's:
-# sets changelog_text (its lines, each item begun by "- "), changelog_author and changelog_date.
-file(STRINGS ${SOURCE_DIR}/packaging/changelog changelog)
-list(GET changelog 0 latest_entry)
-string(REPLACE "." "\\." version_pattern ${VERSION})
-if(NOT latest_entry MATCHES "^${PACKAGE} \\(${version_pattern}\\) ")
-    message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${VERSION}")
-endif()
-set(changelog_text "")
-foreach(line ${changelog})
-    if(line MATCHES "^ -- (.*)  (.*)$")
-        set(changelog_author ${CMAKE_MATCH_1})
-        set(changelog_date ${CMAKE_MATCH_2})
-        break()
-    elseif(line MATCHES "^  (.*)$")
-        string(REGEX REPLACE "^\\* " "- " item_line "${CMAKE_MATCH_1}")
-        string(APPEND changelog_text "${item_line}\n")
-    endif()
-endforeach()
+read_newest_changelog_entry(${SOURCE_DIR} ${PACKAGE} ${VERSION})
 
 string(REPLACE "," ";" debian_architectures "${DEBIAN_ARCHITECTURES}")
 if(debian_architectures)
@@ -183,9 +169,6 @@ if(RPM_ARCHITECTURE)
             string(APPEND description "${CMAKE_MATCH_1}\n")
         endif()
     endforeach()
-    # rpm dates a changelog entry by its day, "Wed Dec 16 2026".
-    string(REGEX REPLACE "^([A-Za-z]+), ([0-9]+) ([A-Za-z]+) ([0-9]+) .*$" "\\1 \\3 \\2 \\4" changelog_day
-           "${changelog_date}")
     configure_file(${SOURCE_DIR}/packaging/rpm_package.in ${stage}/${PACKAGE}.rpmbuild @ONLY)
     run(${CMAKE_COMMAND} -E env LC_ALL=C TZ=UTC
         rpmbuild -bb --quiet --target ${RPM_ARCHITECTURE}-linux
