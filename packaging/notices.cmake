@@ -59,7 +59,7 @@ function(write_notices components_file output)
         if(source_checksum)
             string(CONCAT text "${text}"
                 "The library's corresponding source is published there too: Debian's package of\n"
-                "its complete source at exactly the version the programs hold, ${source_file},\n"
+                "its complete source at exactly the version the programs hold,\n\n  ${source_file}\n\n"
                 "in ${release}-debian-sources.tar.\n")
         else()
             string(CONCAT text "${text}"
