@@ -5,7 +5,7 @@
 file(READ ${EXPECTED_SKIPS} expected_skips)
 string(FIND "\n${expected_skips}" "\n${REASON} -- " listed)
 if(NOT "$ENV{CI}" STREQUAL "" AND listed EQUAL -1)
-    message(FATAL_ERROR "Not run in CI, for a reason CI does not expect: ${REASON}. Install the Debian package it "
+    message(FATAL_ERROR "Not run in CI, for a reason CI does not expect: ${REASON}. Install the Debian packages it "
                         "names, or, where the skip is expected, list the reason and why in ${EXPECTED_SKIPS}")
 endif()
 message("Skipped: ${REASON}")

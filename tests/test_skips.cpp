@@ -23,7 +23,7 @@ void SkipTest(const std::string& reason)
     const char* const ci = std::getenv("CI");
     if (ci != nullptr && *ci != '\0' && !ExpectedInCI(reason)) {
         GTEST_FAIL() << "Not run in CI, for a reason CI does not expect: " << reason
-                     << ". Install the Debian package it names, or, where the skip is expected, list the reason "
+                     << ". Install the Debian packages it names, or, where the skip is expected, list the reason "
                         "and why in "
                      << EXPECTED_SKIPS;
     }
