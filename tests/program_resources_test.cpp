@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <tuple>
@@ -92,9 +94,10 @@ const OutOfMemoryCase OutOfMemoryCases[] = {
 std::vector<std::tuple<Program, OutOfMemoryCase>> OutOfMemoryRuns()
 {
     std::vector<std::tuple<Program, OutOfMemoryCase>> runs;
-    for (const OutOfMemoryCase& memoryCase : OutOfMemoryCases) {
-        runs.emplace_back(ProgramNamed(WithoutMemoryPrograms, memoryCase.program), memoryCase);
-    }
+    std::transform(std::begin(OutOfMemoryCases), std::end(OutOfMemoryCases), std::back_inserter(runs),
+                   [](const OutOfMemoryCase& memoryCase) {
+                       return std::tuple(ProgramNamed(WithoutMemoryPrograms, memoryCase.program), memoryCase);
+                   });
     return runs;
 }
 
