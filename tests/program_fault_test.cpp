@@ -24,7 +24,7 @@ struct FaultCase {
     ChildStreams (*streams)();
     void (*prepareChild)() = nullptr;
     int errorCode;
-    int windowsErrorCode = 0;            // the code Windows gives too, which Wine gives
+    int windowsErrorCode = 0;            // the code Wine gives, as Windows does
     const char* notUnderWine = nullptr;  // why Wine cannot be given this fault, if it cannot
     const char* message;
     ReportOn reportOn;
