@@ -15,6 +15,22 @@ inline constexpr const char* TooLarge = "die Datei ueberschreitet die zulaessige
 inline constexpr const char* Other = "allgemeiner Ein-/Ausgabefehler";
 }  // namespace ErrorText
 
+// The Windows error codes that have a text of their own, by number, so that the
+// tests of the Windows programs, which run on Linux, name the same codes;
+// system_io_windows.cpp holds each to the name <windows.h> gives it.
+namespace WindowsErrorCode {
+inline constexpr int InvalidFunction = 1;
+inline constexpr int AccessDenied = 5;
+inline constexpr int InvalidHandle = 6;
+inline constexpr int HandleDiskFull = 39;
+inline constexpr int BrokenPipe = 109;
+inline constexpr int DiskFull = 112;
+inline constexpr int FileTooLarge = 223;
+inline constexpr int NoData = 232;
+inline constexpr int PipeNotConnected = 233;
+inline constexpr int IoDevice = 1117;
+}  // namespace WindowsErrorCode
+
 struct KnownError {
     int errorCode;
     const char* message;  // cppcheck-suppress unusedStructMember ; read through find_if

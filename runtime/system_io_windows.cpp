@@ -12,18 +12,29 @@
 
 namespace {
 
+// The numbers error_texts.h gives the codes are Windows' own.
+static_assert(WindowsErrorCode::InvalidFunction == ERROR_INVALID_FUNCTION &&
+              WindowsErrorCode::AccessDenied == ERROR_ACCESS_DENIED &&
+              WindowsErrorCode::InvalidHandle == ERROR_INVALID_HANDLE &&
+              WindowsErrorCode::HandleDiskFull == ERROR_HANDLE_DISK_FULL &&
+              WindowsErrorCode::BrokenPipe == ERROR_BROKEN_PIPE && WindowsErrorCode::DiskFull == ERROR_DISK_FULL &&
+              WindowsErrorCode::FileTooLarge == ERROR_FILE_TOO_LARGE && WindowsErrorCode::NoData == ERROR_NO_DATA &&
+              WindowsErrorCode::PipeNotConnected == ERROR_PIPE_NOT_CONNECTED &&
+              WindowsErrorCode::IoDevice == ERROR_IO_DEVICE);
+
 // The same failure has the same text as on POSIX, whichever code Windows gives it.
 constexpr KnownError WindowsErrors[] = {
-    {ERROR_DISK_FULL, ErrorText::DiskFull},
-    {ERROR_HANDLE_DISK_FULL, ErrorText::DiskFull},
-    {ERROR_BROKEN_PIPE, ErrorText::BrokenPipe},
-    {ERROR_NO_DATA, ErrorText::BrokenPipe},
-    {ERROR_PIPE_NOT_CONNECTED, ErrorText::BrokenPipe},
-    {ERROR_INVALID_HANDLE, ErrorText::NotOpenForAccess},
-    {ERROR_ACCESS_DENIED, ErrorText::NotOpenForAccess},
-    {ERROR_IO_DEVICE, ErrorText::DeviceError},
-    {ERROR_INVALID_FUNCTION, ErrorText::Directory},  // what reading or writing a directory's handle gives
-    {ERROR_FILE_TOO_LARGE, ErrorText::TooLarge},
+    {WindowsErrorCode::DiskFull, ErrorText::DiskFull},
+    {WindowsErrorCode::HandleDiskFull, ErrorText::DiskFull},
+    {WindowsErrorCode::BrokenPipe, ErrorText::BrokenPipe},
+    {WindowsErrorCode::NoData, ErrorText::BrokenPipe},
+    {WindowsErrorCode::PipeNotConnected, ErrorText::BrokenPipe},
+    {WindowsErrorCode::InvalidHandle, ErrorText::NotOpenForAccess},
+    {WindowsErrorCode::AccessDenied, ErrorText::NotOpenForAccess},
+    {WindowsErrorCode::IoDevice, ErrorText::DeviceError},
+    {WindowsErrorCode::InvalidFunction,
+     ErrorText::Directory},  // what reading or writing a directory's handle gives
+    {WindowsErrorCode::FileTooLarge, ErrorText::TooLarge},
 };
 
 // WriteFile and ReadFile count in DWORD; the error codes are shown as int.

@@ -1,3 +1,5 @@
+// Child processes for the tests, as child_process.h describes them: started by
+// vfork and exec, watched for a hang, and reaped with their resource figures.
 #include "child_process.h"
 
 #include "test_files.h"

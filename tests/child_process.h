@@ -1,3 +1,5 @@
+// Child processes for the tests: a program run with the standard streams a
+// test gives it, its output and status collected, and a hang cut short.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The standard streams for a child process that child_streams.h describes.
 #include "child_streams.h"
 
 #include <csignal>

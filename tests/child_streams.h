@@ -1,3 +1,6 @@
+// Standard streams for a child process: input fed while the child reads it,
+// output read only after a while, non-blocking mode, and streams that make the
+// child's writes fail.
 #pragma once
 
 #include "test_files.h"
@@ -7,10 +10,6 @@
 #include <cstddef>
 #include <string>
 #include <thread>
-
-// Standard streams for a child process: input fed while the child reads it,
-// output read only after a while, non-blocking mode, and streams that make the
-// child's writes fail.
 
 // Puts the open file in non-blocking mode, for every process that shares it;
 // throws when it cannot.

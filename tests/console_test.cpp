@@ -1,6 +1,11 @@
+// The console runtime in this process: line output, how it is held for each
+// kind of stream, the check of each I/O statement, writes through a small pipe
+// in non-blocking mode, and the report of an unhandled error.
 #include "child_streams.h"
 #include "console.h"
+#include "error_texts.h"
 #include "in_out_error.h"
+#include "in_out_error_report.h"
 #include "redirected_output.h"
 #include "test_names.h"
 #include "unhandled_error_report.h"
@@ -94,7 +99,7 @@ TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.ErrorCode(), ENOSPC);
         EXPECT_EQ(error.Where().line, flushLine);
-        EXPECT_STREQ(error.what(), "kein Speicherplatz mehr auf dem Geraet");
+        EXPECT_STREQ(error.what(), ErrorText::DiskFull);
     }
     EXPECT_NO_THROW(FlushHeldOutput()) << "the failed output is let go, not tried again";
 }
@@ -135,7 +140,17 @@ TEST(InOutCheck, AFailedLineRaisesEInOutErrorAtThatLinesPosition)
     }
 }
 
-class PartialWrites : public testing::TestWithParam<std::size_t> {};
+struct LineLength {
+    const char* name;
+    std::size_t length;  // without the CR LF that ends the line
+};
+
+void PrintTo(const LineLength& lineLength, std::ostream* out)
+{
+    *out << lineLength.name;
+}
+
+class PartialWrites : public testing::TestWithParam<LineLength> {};
 
 // A small pipe in non-blocking mode takes a long line in pieces, and is waited for when full.
 TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
@@ -143,7 +158,7 @@ TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
     Pipe pipe = MakeSmallNonBlockingPipe();
     std::string received;
     std::thread reader([&pipe, &received] { received = ReadToEnd(pipe.readEnd.Get()); });
-    std::string text(GetParam(), ' ');
+    std::string text(GetParam().length, ' ');
     for (std::size_t at = 0; at < text.size(); ++at) {
         text[at] = static_cast<char>('a' + at % 26);  // so that a piece written twice or skipped shows
     }
@@ -158,8 +173,20 @@ TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
     EXPECT_TRUE(received == text + "\r\n");
 }
 
+// Lines, with their CR LF, about the size of the pipe (4096 bytes) and of the
+// runtime's block of held output (64 KiB).
 INSTANTIATE_TEST_SUITE_P(Lengths, PartialWrites,
-                         testing::Values(0, 1, 4093, 4094, 4095, 4097, 65533, 65534, 65535, 300001));
+                         testing::Values(LineLength{.name = "Empty", .length = 0},
+                                         LineLength{.name = "OneCharacter", .length = 1},
+                                         LineLength{.name = "OneShortOfThePipe", .length = 4093},
+                                         LineLength{.name = "FillsThePipe", .length = 4094},
+                                         LineLength{.name = "OneOverThePipe", .length = 4095},
+                                         LineLength{.name = "ThreeOverThePipe", .length = 4097},
+                                         LineLength{.name = "OneShortOfABlock", .length = 65533},
+                                         LineLength{.name = "FillsABlock", .length = 65534},
+                                         LineLength{.name = "OneOverABlock", .length = 65535},
+                                         LineLength{.name = "ManyBlocks", .length = 300001}),
+                         ParamName<LineLength>);
 
 struct ReportCase {
     const char* name;
@@ -190,8 +217,7 @@ const CodePosition ErrorPosition = CodePosition::Here();
 std::string InOutReport(const char* program, int code, const char* message)
 {
     return std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program +
-           " bei console_test.cpp:" + std::to_string(ErrorPosition.line) + ": E/A-Fehler " + std::to_string(code) +
-           ", " + message + "\r\n";
+           " bei console_test.cpp:" + std::to_string(ErrorPosition.line) + InOutErrorReportEnd(code, message);
 }
 
 ReportCase InOutCase(const char* name, int code, const char* message)
@@ -208,29 +234,26 @@ const std::string LongProgramPath = "/usr/bin/" + std::string(300, 'k');
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorReport,
     testing::Values(
-        InOutCase("DiskFull", ENOSPC, "kein Speicherplatz mehr auf dem Geraet"),
-        InOutCase("BrokenPipe", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen"),
-        InOutCase("BadDescriptor", EBADF, "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet"),
-        InOutCase("DeviceError", EIO, "Ein-/Ausgabefehler des Geraets"),
-        InOutCase("Directory", EISDIR, "die Datei ist ein Verzeichnis"),
-        InOutCase("FileTooLarge", EFBIG, "die Datei ueberschreitet die zulaessige Groesse"),
-        InOutCase("AnyOther", EAGAIN, "allgemeiner Ein-/Ausgabefehler"),
+        InOutCase("DiskFull", ENOSPC, ErrorText::DiskFull), InOutCase("BrokenPipe", EPIPE, ErrorText::BrokenPipe),
+        InOutCase("BadDescriptor", EBADF, ErrorText::NotOpenForAccess),
+        InOutCase("DeviceError", EIO, ErrorText::DeviceError), InOutCase("Directory", EISDIR, ErrorText::Directory),
+        InOutCase("FileTooLarge", EFBIG, ErrorText::TooLarge), InOutCase("AnyOther", EAGAIN, ErrorText::Other),
         ReportCase{.name = "BackslashIsPartOfTheName",
                    .error = std::make_exception_ptr(EInOutError(EPIPE, ErrorPosition)),
                    .startedAs = "./kant\\weg",
-                   .expected = InOutReport("kant\\weg", EPIPE, "Pipe ohne Leser, die Gegenseite ist geschlossen")},
+                   .expected = InOutReport("kant\\weg", EPIPE, ErrorText::BrokenPipe)},
         ReportCase{.name = "LongNameCut",
                    .error = std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
                    .startedAs = LongProgramPath.c_str(),
-                   .expected = InOutReport(std::string(100, 'k').c_str(), EIO, "Ein-/Ausgabefehler des Geraets")},
+                   .expected = InOutReport(std::string(100, 'k').c_str(), EIO, ErrorText::DeviceError)},
         ReportCase{.name = "UnprintableName",
                    .error = std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
                    .startedAs = "./kant\x1b[2Jweg\xc3\xa4",
-                   .expected = InOutReport("kant?[2Jweg??", EIO, "Ein-/Ausgabefehler des Geraets")},
+                   .expected = InOutReport("kant?[2Jweg??", EIO, ErrorText::DeviceError)},
         ReportCase{.name = "NoName",
                    .error = std::make_exception_ptr(EInOutError(EIO, ErrorPosition)),
                    .startedAs = nullptr,
-                   .expected = InOutReport("(unbekannt)", EIO, "Ein-/Ausgabefehler des Geraets")},
+                   .expected = InOutReport("(unbekannt)", EIO, ErrorText::DeviceError)},
         ReportCase{.name = "OutOfMemory",
                    .error = std::make_exception_ptr(std::bad_alloc()),
                    .startedAs = "kantweg",

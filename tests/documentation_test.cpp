@@ -21,7 +21,6 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -93,8 +92,15 @@ std::string Joined(const std::vector<std::string>& lines)
 
 // The roff escapes the pages use where they show text as it is printed; any
 // other escape stays as it stands, so that a comparison shows it.
-constexpr std::pair<std::string_view, std::string_view> RoffEscapes[] = {
-    {"\\-", "-"}, {"\\e", "\\"}, {"\\(ha", "^"}, {"\\fI", ""}, {"\\fB", ""}, {"\\fR", ""}, {"\\fP", ""},
+struct RoffEscape {
+    std::string_view escape;
+    std::string_view shownAs;
+};
+
+constexpr RoffEscape RoffEscapes[] = {
+    {.escape = "\\-", .shownAs = "-"}, {.escape = "\\e", .shownAs = "\\"}, {.escape = "\\(ha", .shownAs = "^"},
+    {.escape = "\\fI", .shownAs = ""}, {.escape = "\\fB", .shownAs = ""},  {.escape = "\\fR", .shownAs = ""},
+    {.escape = "\\fP", .shownAs = ""},
 };
 
 std::string Unescaped(std::string_view roff)
@@ -103,10 +109,10 @@ std::string Unescaped(std::string_view roff)
     while (!roff.empty()) {
         const auto* const escape =
             std::find_if(std::begin(RoffEscapes), std::end(RoffEscapes),
-                         [roff](const auto& known) { return roff.starts_with(known.first); });
+                         [roff](const RoffEscape& known) { return roff.starts_with(known.escape); });
         if (escape != std::end(RoffEscapes)) {
-            text += escape->second;
-            roff.remove_prefix(escape->first.size());
+            text += escape->shownAs;
+            roff.remove_prefix(escape->escape.size());
         } else {
             text += roff.front();
             roff.remove_prefix(1);

@@ -1,6 +1,8 @@
 // The programs under every I/O fault a console program can meet: each ends at
 // once with the report of the statement that failed, and status 1.
 #include "child_streams.h"
+#include "error_texts.h"
+#include "in_out_error_report.h"
 #include "test_files.h"
 #include "tested_programs.h"
 
@@ -17,19 +19,13 @@ namespace {
 
 enum class ReportOn { Output, Error };
 
-// The error codes Windows gives for the faults.
-constexpr int WindowsInvalidHandle = 6;       // ERROR_INVALID_HANDLE
-constexpr int WindowsInvalidFunction = 1;     // ERROR_INVALID_FUNCTION, reading a directory
-constexpr int WindowsDiskFull = 112;          // ERROR_DISK_FULL
-constexpr int WindowsPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
-constexpr int NotCausedOnWindows = 0;
-
 struct FaultCase {
     const char* name;
     ChildStreams (*streams)();
     void (*prepareChild)() = nullptr;
     int errorCode;
-    int windowsErrorCode;  // where Wine gives a code that Windows gives too
+    int windowsErrorCode = 0;            // the code Wine gives, as Windows does
+    const char* notUnderWine = nullptr;  // why Wine cannot be given this fault, if it cannot
     const char* message;
     ReportOn reportOn;
     Statement failsAt = Statement::FinalRead;
@@ -56,68 +52,63 @@ void PrintTo(const FaultCase& fault, std::ostream* out)
     *out << fault.name;
 }
 
-const char* const NotOpenForAccess = "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet";
-
-// Wine's own server dies of the file size limit, so that case is not run under
-// Wine; nor is a closed standard input, which Wine reads as a directory (1), and
-// a terminal's streams, which Wine takes over.
 const FaultCase FaultCases[] = {
     {.name = "OutputDeviceFull",
      .streams = [] { return SilentInputAnd(OpenPath("/dev/full", O_WRONLY)); },
      .errorCode = ENOSPC,
-     .windowsErrorCode = WindowsDiskFull,
-     .message = "kein Speicherplatz mehr auf dem Geraet",
+     .windowsErrorCode = WindowsErrorCode::DiskFull,
+     .message = ErrorText::DiskFull,
      .reportOn = ReportOn::Error},
     {.name = "OutputPipeWithoutReader",
      .streams = [] { return SilentInputAnd(std::move(MakePipe().writeEnd)); },
      .errorCode = EPIPE,
-     .windowsErrorCode = WindowsPipeNotConnected,
-     .message = "Pipe ohne Leser, die Gegenseite ist geschlossen",
+     .windowsErrorCode = WindowsErrorCode::PipeNotConnected,
+     .message = ErrorText::BrokenPipe,
      .reportOn = ReportOn::Error},
     {.name = "OutputNotWritable",
      .streams = [] { return SilentInputAnd(OpenPath("/dev/null", O_RDONLY)); },
      .errorCode = EBADF,
-     .windowsErrorCode = WindowsInvalidHandle,
-     .message = NotOpenForAccess,
+     .windowsErrorCode = WindowsErrorCode::InvalidHandle,
+     .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Error},
     {.name = "OutputOverFileSizeLimit",
      .streams = [] { return SilentInputAnd(CreateTemporaryFile()); },
      .prepareChild = LimitFileSize,
      .errorCode = EFBIG,
-     .windowsErrorCode = NotCausedOnWindows,
-     .message = "die Datei ueberschreitet die zulaessige Groesse",
+     .notUnderWine = "a file size limit kills Wine's own server",
+     .message = ErrorText::TooLarge,
      .reportOn = ReportOn::Error},
     {.name = "InputIsDirectory",
      .streams = [] { return ChildStreams{OpenPath("/", O_RDONLY | O_DIRECTORY)}; },
      .errorCode = EISDIR,
-     .windowsErrorCode = WindowsInvalidFunction,
-     .message = "die Datei ist ein Verzeichnis",
+     .windowsErrorCode = WindowsErrorCode::InvalidFunction,
+     .message = ErrorText::Directory,
      .reportOn = ReportOn::Output},
     {.name = "InputNotReadable",
      .streams = [] { return ChildStreams{OpenPath("/dev/null", O_WRONLY)}; },
      .errorCode = EBADF,
-     .windowsErrorCode = WindowsInvalidHandle,
-     .message = NotOpenForAccess,
+     .windowsErrorCode = WindowsErrorCode::InvalidHandle,
+     .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Output},
     {.name = "InputClosed",
      .streams = [] { return ChildStreams{OpenPath("/dev/null", O_RDONLY)}; },
      .prepareChild = CloseStandardInput,
      .errorCode = EBADF,
-     .windowsErrorCode = NotCausedOnWindows,
-     .message = NotOpenForAccess,
+     .notUnderWine = "Wine reads a closed standard input as a directory",
+     .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Output},
     {.name = "OutputClosed",
      .streams = [] { return SilentInputAnd(Descriptor()); },
      .prepareChild = CloseStandardOutput,
      .errorCode = EBADF,
-     .windowsErrorCode = WindowsInvalidHandle,
-     .message = NotOpenForAccess,
+     .windowsErrorCode = WindowsErrorCode::InvalidHandle,
+     .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Error},
     {.name = "OutputTerminalNotWritable",
      .streams = ReadOnlyTerminalOutput,
      .errorCode = EBADF,
-     .windowsErrorCode = NotCausedOnWindows,
-     .message = NotOpenForAccess,
+     .notUnderWine = "Wine takes over a terminal's streams",
+     .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Error,
      .failsAt = Statement::FirstLine},
 };
@@ -128,8 +119,8 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
 {
     const auto& [program, fault] = GetParam();
     const bool windows = program.platform == Platform::Windows;
-    if (windows && fault.windowsErrorCode == NotCausedOnWindows) {
-        GTEST_SKIP() << "this fault cannot be caused under Wine";
+    if (windows && fault.notUnderWine != nullptr) {
+        return SkipTest(fault.notUnderWine);
     }
     const ChildStreams streams = fault.streams();
     ChildRun run = RunOf(program, {});
@@ -148,8 +139,7 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     const std::size_t reportAt = report.find(reportStart);
     ASSERT_NE(reportAt, std::string::npos) << "output: " << outcome.output << "\nerror: " << outcome.error;
     const int errorCode = windows ? fault.windowsErrorCode : fault.errorCode;
-    EXPECT_EQ(report.substr(reportAt),
-              reportStart + ": E/A-Fehler " + std::to_string(errorCode) + ", " + fault.message + "\r\n")
+    EXPECT_EQ(report.substr(reportAt), reportStart + InOutErrorReportEnd(errorCode, fault.message))
         << "one line, ended by CR LF";
     if (fault.reportOn == ReportOn::Output) {
         EXPECT_EQ(report.substr(0, reportAt), ReadFile(program.expectedOutput)) << "all output, then the report";
@@ -162,6 +152,6 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
 INSTANTIATE_TEST_SUITE_P(EveryPlatform, ProgramFault,
                          testing::Combine(testing::ValuesIn(EveryPlatformsPrograms()),
                                           testing::ValuesIn(FaultCases)),
-                         CaseName<FaultCase>);
+                         ParamName<ProgramFault::ParamType>);
 
 }  // namespace

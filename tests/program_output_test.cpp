@@ -139,6 +139,6 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
 INSTANTIATE_TEST_SUITE_P(EveryPlatform, ProgramRun,
                          testing::Combine(testing::ValuesIn(EveryPlatformsPrograms()),
                                           testing::ValuesIn(InputCases)),
-                         CaseName<InputCase>);
+                         ParamName<ProgramRun::ParamType>);
 
 }  // namespace

@@ -5,14 +5,19 @@
 #include "child_streams.h"
 #include "test_files.h"
 #include "test_names.h"
+#include "test_skips.h"
 #include "tested_programs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -71,14 +76,9 @@ struct OutOfMemoryCase {
     bool printsFirst;  // whether lines are held when memory runs out
 };
 
-std::string CaseName(const OutOfMemoryCase& memoryCase)
-{
-    return std::string(memoryCase.program) + "_" + memoryCase.name;
-}
-
 void PrintTo(const OutOfMemoryCase& memoryCase, std::ostream* out)
 {
-    *out << CaseName(memoryCase);
+    *out << memoryCase.name;
 }
 
 const OutOfMemoryCase OutOfMemoryCases[] = {
@@ -90,14 +90,24 @@ const OutOfMemoryCase OutOfMemoryCases[] = {
     {.program = "senkweg", .name = "AfterSomeVisits", .allocationsBeforeFailure = 2, .printsFirst = true},
 };
 
-class ProgramWithoutMemory : public testing::TestWithParam<OutOfMemoryCase> {};
+// Each case with the program it runs.
+std::vector<std::tuple<Program, OutOfMemoryCase>> OutOfMemoryRuns()
+{
+    std::vector<std::tuple<Program, OutOfMemoryCase>> runs;
+    std::transform(std::begin(OutOfMemoryCases), std::end(OutOfMemoryCases), std::back_inserter(runs),
+                   [](const OutOfMemoryCase& memoryCase) {
+                       return std::tuple(ProgramNamed(WithoutMemoryPrograms, memoryCase.program), memoryCase);
+                   });
+    return runs;
+}
+
+class ProgramWithoutMemory : public ProgramTest<OutOfMemoryCase> {};
 
 // The report is put together without memory: the output held so far, then the
 // report, and status 1, not an abort with nothing said.
 TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
 {
-    const OutOfMemoryCase& memoryCase = GetParam();
-    const Program& program = ProgramNamed(WithoutMemoryPrograms, memoryCase.program);
+    const auto& [program, memoryCase] = GetParam();
     ::setenv("FAIL_ALLOCATION_FROM", std::to_string(memoryCase.allocationsBeforeFailure).c_str(), 1);
     InputFeeder feeder({.text = "\n"});
     const ChildOutcome outcome = RunChild({.program = program.path, .input = feeder.ReadEnd()});
@@ -117,10 +127,8 @@ TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
     EXPECT_EQ(outcome.error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory, testing::ValuesIn(OutOfMemoryCases),
-                         [](const testing::TestParamInfo<OutOfMemoryCase>& testCase) {
-                             return CaseName(testCase.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory, testing::ValuesIn(OutOfMemoryRuns()),
+                         ParamName<ProgramWithoutMemory::ParamType>);
 
 #ifdef STATIC_PROGRAMS
 class ProgramInEmptyRoot : public testing::TestWithParam<Program> {};
@@ -131,7 +139,7 @@ TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
 {
     const Program& program = GetParam();
     if (*program.skipReason != '\0') {
-        GTEST_SKIP() << program.skipReason;
+        return SkipTest(program.skipReason);
     }
     const TemporaryFolder root;
     const auto copyToRoot = [&root](const std::string& path) {
@@ -152,7 +160,7 @@ TEST_P(ProgramInEmptyRoot, PrintsItsTextWithNothingElseThere)
     run.prepareChild = [&rootPath] { ChangeRoot(rootPath.c_str()); };
     const ChildOutcome outcome = RunChild(run);
     if (outcome.exited && outcome.status == RootNotChanged) {
-        GTEST_SKIP() << "neither chroot nor a user namespace is allowed here";
+        return SkipTest("neither chroot nor a user namespace is allowed here");
     }
     EXPECT_TRUE(feeder.Finish());
     ASSERT_FALSE(outcome.timedOut);

@@ -1,3 +1,4 @@
+// The redirection of this process's standard output that redirected_output.h describes.
 #include "redirected_output.h"
 
 #include "console.h"

@@ -1,3 +1,5 @@
+// This process's own standard output taken over for a test of the console
+// runtime: sent to another file, or collected for the test to compare.
 #pragma once
 
 #include "test_files.h"

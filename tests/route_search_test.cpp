@@ -1,5 +1,9 @@
+// The search for kantweg's routes: from each start node it prints every route
+// that travels each edge of the program's graph once, in ascending order, with
+// the counts the program reports, and leaves the graph as it found it.
 #include "redirected_output.h"
 #include "route_search.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +16,22 @@
 
 namespace {
 
-// The graph as it must stand before and after every search.
-const EdgeTable FullGraph = {{
-    {false, true, true, true, false},
-    {true, false, true, true, false},
-    {true, true, false, true, true},
-    {true, true, true, false, true},
-    {false, false, true, true, false},
-}};
+// The program's graph, as it must stand again after every search.
+const EdgeTable FullGraph = EdgeMatrix;
 
-// Each edge once, smaller node first.
-const std::multiset<std::pair<int, int>> EveryEdgeOnce = {{0, 1}, {0, 2}, {0, 3}, {1, 2},
-                                                          {1, 3}, {2, 3}, {2, 4}, {3, 4}};
+// Each edge of the graph once, smaller node first: what every route travels.
+std::multiset<std::pair<int, int>> EveryEdgeOnce()
+{
+    std::multiset<std::pair<int, int>> edges;
+    for (std::size_t from = 0; from < NodeCount; ++from) {
+        for (std::size_t to = from + 1; to < NodeCount; ++to) {
+            if (FullGraph[from][to]) {
+                edges.emplace(static_cast<int>(from), static_cast<int>(to));
+            }
+        }
+    }
+    return edges;
+}
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -51,17 +59,18 @@ std::vector<int> RouteNodes(const std::string& route)
 }
 
 struct SearchCase {
+    const char* name;
     std::uint8_t start;
     std::int32_t routes;
     std::int32_t steps;
-    const char* firstRoute;
-    const char* lastRoute;
-    int endNode;
+    const char* firstRoute = "";  // where there is a route
+    const char* lastRoute = "";
+    int endNode = 0;
 };
 
 void PrintTo(const SearchCase& search, std::ostream* out)
 {
-    *out << "start node " << int{search.start};
+    *out << search.name;
 }
 
 class RouteSearch : public testing::TestWithParam<SearchCase> {};
@@ -94,7 +103,7 @@ TEST_P(RouteSearch, FindsEveryEulerTrailOnceInAscendingOrder)
         for (std::size_t step = 1; step < nodes.size(); ++step) {
             travelled.emplace(std::min(nodes[step - 1], nodes[step]), std::max(nodes[step - 1], nodes[step]));
         }
-        EXPECT_EQ(travelled, EveryEdgeOnce) << route;
+        EXPECT_EQ(travelled, EveryEdgeOnce()) << route;
         EXPECT_EQ(nodes.front(), search.start) << route;
         EXPECT_EQ(nodes.back(), search.endNode) << route;
         sequences.push_back(nodes);
@@ -103,16 +112,39 @@ TEST_P(RouteSearch, FindsEveryEulerTrailOnceInAscendingOrder)
         << "routes repeat or are out of ascending order";
 }
 
+// The counts and the first and last routes are what the program must print, found by hand.
 INSTANTIATE_TEST_SUITE_P(EachStartNode, RouteSearch,
-                         testing::Values(SearchCase{0, 44, 196, "0 -> 1 -> 2 -> 0 -> 3 -> 2 -> 4 -> 3 -> 1",
-                                                    "0 -> 3 -> 4 -> 2 -> 3 -> 1 -> 2 -> 0 -> 1", 1},
-                                         SearchCase{1, 44, 196, "1 -> 0 -> 2 -> 1 -> 3 -> 2 -> 4 -> 3 -> 0",
-                                                    "1 -> 3 -> 4 -> 2 -> 3 -> 0 -> 2 -> 1 -> 0", 0},
-                                         SearchCase{2, 0, 239, "", "", 0}, SearchCase{3, 0, 239, "", "", 0},
-                                         SearchCase{4, 0, 147, "", "", 0}),
-                         [](const testing::TestParamInfo<SearchCase>& testCase) {
-                             return "FromNode" + std::to_string(testCase.param.start);
-                         });
+                         testing::Values(SearchCase{.name = "FromNode0",
+                                                    .start = 0,
+                                                    .routes = 44,
+                                                    .steps = 196,
+                                                    .firstRoute = "0 -> 1 -> 2 -> 0 -> 3 -> 2 -> 4 -> 3 -> 1",
+                                                    .lastRoute = "0 -> 3 -> 4 -> 2 -> 3 -> 1 -> 2 -> 0 -> 1",
+                                                    .endNode = 1},
+                                         SearchCase{.name = "FromNode1",
+                                                    .start = 1,
+                                                    .routes = 44,
+                                                    .steps = 196,
+                                                    .firstRoute = "1 -> 0 -> 2 -> 1 -> 3 -> 2 -> 4 -> 3 -> 0",
+                                                    .lastRoute = "1 -> 3 -> 4 -> 2 -> 3 -> 0 -> 2 -> 1 -> 0",
+                                                    .endNode = 0},
+                                         SearchCase{.name = "FromNode2", .start = 2, .routes = 0, .steps = 239},
+                                         SearchCase{.name = "FromNode3", .start = 3, .routes = 0, .steps = 239},
+                                         SearchCase{.name = "FromNode4", .start = 4, .routes = 0, .steps = 147}),
+                         ParamName<SearchCase>);
+
+// A route is complete after EdgeCount edges, so the graph must have that many,
+// each joining two nodes both ways.
+TEST(RouteSearch, GraphHasEdgeCountEdgesEachBothWays)
+{
+    for (std::size_t from = 0; from < NodeCount; ++from) {
+        EXPECT_FALSE(FullGraph[from][from]) << from;
+        for (std::size_t to = 0; to < NodeCount; ++to) {
+            EXPECT_EQ(FullGraph[from][to], FullGraph[to][from]) << from << " " << to;
+        }
+    }
+    EXPECT_EQ(EveryEdgeOnce().size(), static_cast<std::size_t>(EdgeCount));
+}
 
 TEST(RouteSearch, CountsAddToWhatTheCallerLeftThere)
 {

@@ -1,3 +1,4 @@
+// The files and descriptors for the tests that test_files.h describes.
 #include "test_files.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Files and descriptors for the tests: owned descriptors, pipes, terminals,
+// temporary files and folders, and reading and writing them whole.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// What the tests of the programs share, as tested_programs.h describes it, and
+// where in each program's source the statements that reports name stand.
 #include "tested_programs.h"
 
 #include "test_files.h"

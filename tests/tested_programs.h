@@ -1,6 +1,10 @@
+// What the tests of the programs share: the programs of every platform, how a
+// test runs one of them, and where a report must place a failed statement.
 #pragma once
 
 #include "child_process.h"
+#include "test_names.h"
+#include "test_skips.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +16,6 @@
 #include <string_view>
 #include <tuple>
 #include <vector>
-
-// What the tests of the programs share: the programs of every platform, how a
-// test runs one of them, and where a report must place a failed statement.
 
 enum class Platform { Linux, Windows };
 
@@ -50,16 +51,10 @@ protected:
     {
         const char* const skipReason = std::get<0>(this->GetParam()).skipReason;
         if (*skipReason != '\0') {
-            GTEST_SKIP() << skipReason;
+            return SkipTest(skipReason);
         }
     }
 };
-
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<std::tuple<Program, Case>>& testCase)
-{
-    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
-}
 
 // How long a stream in non-blocking mode keeps the child waiting: its input
 // comes, or its output is read, only after this.

@@ -1,8 +1,13 @@
+// The depth-first walk of senkweg's graph: the order of its visit lines, from
+// A and from other nodes with some already visited, which the program's links
+// must explain.
 #include "depth_first_visit.h"
 #include "redirected_output.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -40,6 +45,7 @@ TEST(Traversal, EachTraversalStartsWithNoNodeVisited)
 }
 
 struct VisitCase {
+    const char* name;
     std::uint8_t start;
     const char* visitedBefore;  // letters of the nodes marked visited beforehand
     const char* expectedOrder;
@@ -47,7 +53,7 @@ struct VisitCase {
 
 void PrintTo(const VisitCase& visit, std::ostream* out)
 {
-    *out << "from " << NodeLetter(visit.start) << " with " << visit.visitedBefore << " visited";
+    *out << visit.name << ": from " << NodeLetter(visit.start) << " with " << visit.visitedBefore << " visited";
 }
 
 class Visit : public testing::TestWithParam<VisitCase> {};
@@ -62,16 +68,31 @@ TEST_P(Visit, EntersOnlyUnvisitedNodesAndMarksWhatItReaches)
     CapturedOutput output;
     VisitNode(visit.start, visited);
 
-    EXPECT_EQ(VisitedLetters(output.Take()), visit.expectedOrder);
+    const std::string order = VisitedLetters(output.Take());
+    EXPECT_EQ(order, visit.expectedOrder);
+    for (std::size_t at = 1; at < order.size(); ++at) {
+        const auto node = static_cast<std::size_t>(order[at] - 'A');
+        EXPECT_TRUE(
+            std::any_of(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(at),
+                        [node](char earlier) { return LinkMatrix[static_cast<std::size_t>(earlier - 'A')][node]; }))
+            << order[at] << " is entered, but no node visited before it links to it";
+    }
     const std::string reached = std::string(visit.visitedBefore) + visit.expectedOrder;
     for (std::uint8_t node = 0; node < NodeCount; ++node) {
         EXPECT_EQ(visited[node], reached.find(NodeLetter(node)) != std::string::npos) << NodeLetter(node);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, Visit,
-                         testing::Values(VisitCase{0, "", "ABCDGHEF"}, VisitCase{0, "C", "ABEFGHD"},
-                                         VisitCase{7, "", "HDCG"}, VisitCase{5, "ABCDE", "FGH"},
-                                         VisitCase{3, "ABCDEFGH", "D"}, VisitCase{4, "G", "EFBCD"}));
+// The orders are what the program must print, found by hand.
+INSTANTIATE_TEST_SUITE_P(
+    Starts, Visit,
+    testing::Values(
+        VisitCase{.name = "FromAWithNoneVisited", .start = 0, .visitedBefore = "", .expectedOrder = "ABCDGHEF"},
+        VisitCase{.name = "AroundAVisitedNode", .start = 0, .visitedBefore = "C", .expectedOrder = "ABEFGHD"},
+        VisitCase{.name = "FromTheLastNode", .start = 7, .visitedBefore = "", .expectedOrder = "HDCG"},
+        VisitCase{.name = "OnlyTheUnvisitedRest", .start = 5, .visitedBefore = "ABCDE", .expectedOrder = "FGH"},
+        VisitCase{.name = "EveryNodeVisitedBefore", .start = 3, .visitedBefore = "ABCDEFGH", .expectedOrder = "D"},
+        VisitCase{.name = "PastAVisitedNode", .start = 4, .visitedBefore = "G", .expectedOrder = "EFBCD"}),
+    ParamName<VisitCase>);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the programs meet only on Windows, run under Wine: pipes in
 // non-blocking mode, and the stream layer's own checks.
 #include "child_streams.h"
+#include "error_texts.h"
+#include "in_out_error_report.h"
 #include "test_files.h"
 #include "tested_programs.h"
 
@@ -19,7 +21,8 @@ struct NonBlockingPipeCase {
     const char* name;
     const char* parentCase;  // what the parent does, see non_blocking_pipe_parent.cpp
     int status = 0;
-    const char* reportedMessage = nullptr;  // on standard error; none where the run succeeds
+    int reportedCode = 0;  // of the report on standard error; none where the run succeeds
+    const char* reportedMessage = nullptr;
 };
 
 void PrintTo(const NonBlockingPipeCase& pipeCase, std::ostream* out)
@@ -31,10 +34,12 @@ const NonBlockingPipeCase NonBlockingPipeCases[] = {
     {.name = "InputLineComesLate", .parentCase = "input-line-late"},
     {.name = "InputWriterClosesWithoutLine", .parentCase = "input-ends-late"},
     {.name = "OutputReadLate", .parentCase = "output-read-late"},
+    {.name = "OutputPolledLate", .parentCase = "output-polled-late"},
     {.name = "OutputWithoutReader",
      .parentCase = "output-no-reader",
      .status = 1,
-     .reportedMessage = ": E/A-Fehler 232, Pipe ohne Leser, die Gegenseite ist geschlossen\r\n"},
+     .reportedCode = WindowsErrorCode::NoData,
+     .reportedMessage = ErrorText::BrokenPipe},
 };
 
 class WindowsNonBlockingPipe : public ProgramTest<NonBlockingPipeCase> {};
@@ -54,7 +59,8 @@ TEST_P(WindowsNonBlockingPipe, IsWaitedForWithoutSpinning)
     EXPECT_EQ(outcome.status, pipeCase.status) << outcome.error;
     EXPECT_EQ(outcome.output, pipeCase.status == 0 ? ReadFile(program.expectedOutput) : "");
     if (pipeCase.reportedMessage != nullptr) {
-        const std::string report = InOutErrorReportAt(program, Statement::FinalRead) + pipeCase.reportedMessage;
+        const std::string report = InOutErrorReportAt(program, Statement::FinalRead) +
+                                   InOutErrorReportEnd(pipeCase.reportedCode, pipeCase.reportedMessage);
         EXPECT_NE(outcome.error.find(report), std::string::npos) << outcome.error;
         return;
     }
@@ -68,7 +74,7 @@ TEST_P(WindowsNonBlockingPipe, IsWaitedForWithoutSpinning)
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsNonBlockingPipe,
                          testing::Combine(testing::ValuesIn(ProgramsFor(Platform::Windows)),
                                           testing::ValuesIn(NonBlockingPipeCases)),
-                         CaseName<NonBlockingPipeCase>);
+                         ParamName<WindowsNonBlockingPipe::ParamType>);
 
 // What Wine cannot be made to show through the programs is checked inside a
 // Windows program: the message of each Windows error code, the end of a piped
@@ -77,7 +83,7 @@ TEST(WindowsStreamLayer, PassesItsChecksOnWindows)
 {
     const Program& streamLayerTest = ProgramNamed(WindowsTestPrograms, "stream_layer_test");
     if (*streamLayerTest.skipReason != '\0') {
-        GTEST_SKIP() << streamLayerTest.skipReason;
+        return SkipTest(streamLayerTest.skipReason);
     }
     const Descriptor empty = OpenPath("/dev/null", O_RDONLY);
     ChildRun run = RunOf(streamLayerTest, {});

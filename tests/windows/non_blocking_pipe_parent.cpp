@@ -1,10 +1,13 @@
 // Starts a program with its standard input or output an anonymous pipe in
 // non-blocking mode (PIPE_NOWAIT), as a Windows parent may hand it over, and
 // keeps it waiting:
-//   input-line-late   input stays empty a while, then gets a line
-//   input-ends-late   input stays empty a while, then its writer closes it
-//   output-read-late  output is a pipe too small for a line, read only after a while
-//   output-no-reader  output is a pipe whose reader has closed it
+//   input-line-late     input stays empty a while, then gets a line
+//   input-ends-late     input stays empty a while, then its writer closes it
+//   output-read-late    output is a pipe too small for a line, read only after a while
+//   output-polled-late  the same, but this process's end is in non-blocking mode
+//                       too, and polled: no read waits in the pipe for what the
+//                       program writes, so the pipe takes only what fits in it
+//   output-no-reader    output is a pipe whose reader has closed it
 // The program's other streams are this process's own; what it writes to the
 // output pipe is passed on to this process's standard output. On standard
 // error this process prints the CPU time the program used while it waited
@@ -52,7 +55,8 @@ HANDLE Inheritable(HANDLE handle)
     return handle;
 }
 
-// Copies what the pipe holds to standard output until its writer has closed it.
+// Copies what the pipe holds to standard output until its writer has closed
+// it; a pipe in non-blocking mode is polled.
 void PassOn(HANDLE pipe)
 {
     char block[4096];
@@ -95,7 +99,8 @@ int main(int argc, char* argv[])
     HANDLE ownEnd = input ? writeEnd : readEnd;
     SetHandleInformation(ownEnd, HANDLE_FLAG_INHERIT, 0);
     DWORD pipeMode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-    if (SetNamedPipeHandleState(childEnd, &pipeMode, nullptr, nullptr) == 0) {
+    if (SetNamedPipeHandleState(childEnd, &pipeMode, nullptr, nullptr) == 0 ||
+        (mode == "output-polled-late" && SetNamedPipeHandleState(ownEnd, &pipeMode, nullptr, nullptr) == 0)) {
         Fail("SetNamedPipeHandleState");
     }
     if (mode == "output-no-reader") {

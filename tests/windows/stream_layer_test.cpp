@@ -1,16 +1,20 @@
 // Checks on Windows what the programs cannot be made to show under Wine: the
-// message for every Windows error code the stream layer knows, that a pipe
+// messages of the Windows error codes in the runtime's table, that a pipe
 // whose writer has closed it is the end of input, and that a report shows the
 // program's name without the directories of either separator. Prints each
 // failed check and a count, and ends with status 1 when a check failed.
+#include "error_texts.h"
 #include "in_out_error.h"
+#include "in_out_error_report.h"
 #include "system_io.h"
 #include "unhandled_error_report.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -29,32 +33,24 @@ void Check(bool passed, const std::string& what)
     }
 }
 
-struct MessageCase {
-    int errorCode;
-    const char* message;
-};
-
-// The codes as Windows numbers them, with the texts a user must see.
-const MessageCase MessageCases[] = {
-    {112, "kein Speicherplatz mehr auf dem Geraet"},                        // ERROR_DISK_FULL
-    {39, "kein Speicherplatz mehr auf dem Geraet"},                         // ERROR_HANDLE_DISK_FULL
-    {109, "Pipe ohne Leser, die Gegenseite ist geschlossen"},               // ERROR_BROKEN_PIPE
-    {232, "Pipe ohne Leser, die Gegenseite ist geschlossen"},               // ERROR_NO_DATA
-    {233, "Pipe ohne Leser, die Gegenseite ist geschlossen"},               // ERROR_PIPE_NOT_CONNECTED
-    {6, "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet"},  // ERROR_INVALID_HANDLE
-    {5, "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet"},  // ERROR_ACCESS_DENIED
-    {1117, "Ein-/Ausgabefehler des Geraets"},                               // ERROR_IO_DEVICE
-    {1, "die Datei ist ein Verzeichnis"},                                   // ERROR_INVALID_FUNCTION
-    {223, "die Datei ueberschreitet die zulaessige Groesse"},               // ERROR_FILE_TOO_LARGE
-    {87, "allgemeiner Ein-/Ausgabefehler"},                                 // ERROR_INVALID_PARAMETER
-    {28, "allgemeiner Ein-/Ausgabefehler"},  // ENOSPC's number means nothing on Windows
-};
-
+// Each code of the runtime's table has its text, every text but the general
+// one has a Windows code, as on POSIX, and any other code has the general text.
 void CheckMessages()
 {
-    for (const MessageCase& messageCase : MessageCases) {
-        Check(std::string_view(ErrorMessage(messageCase.errorCode)) == messageCase.message,
-              "message of " + std::to_string(messageCase.errorCode) + ": " + ErrorMessage(messageCase.errorCode));
+    for (const KnownError& error : KnownErrors) {
+        Check(std::string_view(ErrorMessage(error.errorCode)) == error.message,
+              "message of " + std::to_string(error.errorCode) + ": " + ErrorMessage(error.errorCode));
+    }
+    for (const char* const text : {ErrorText::DiskFull, ErrorText::BrokenPipe, ErrorText::NotOpenForAccess,
+                                   ErrorText::DeviceError, ErrorText::Directory, ErrorText::TooLarge}) {
+        Check(std::any_of(KnownErrors.begin(), KnownErrors.end(),
+                          [text](const KnownError& error) { return std::string_view(error.message) == text; }),
+              std::string("a Windows code for ") + text);
+    }
+    // ENOSPC's number means nothing on Windows.
+    for (const int errorCode : {static_cast<int>(ERROR_INVALID_PARAMETER), ENOSPC}) {
+        Check(std::string_view(ErrorMessage(errorCode)) == ErrorText::Other,
+              "message of " + std::to_string(errorCode) + ": " + ErrorMessage(errorCode));
     }
 }
 
@@ -85,9 +81,10 @@ void CheckShownName()
     for (const char* startedAs : {"C:\\Programme\\senkweg.exe", "C:/Programme/senkweg.exe", "senkweg.exe"}) {
         ReportBuffer buffer;
         const std::string_view report = UnhandledErrorReport(
-            std::make_exception_ptr(EInOutError(5, {"senkweg/senkweg.cpp", 10})), startedAs, buffer);
-        Check(report == "Laufzeitfehler: Ausnahme EInOutError in senkweg.exe bei senkweg.cpp:10: E/A-Fehler 5, "
-                        "Datei nicht geoeffnet oder nicht fuer diesen Zugriff geoeffnet\r\n",
+            std::make_exception_ptr(EInOutError(WindowsErrorCode::AccessDenied, {"senkweg/senkweg.cpp", 10})),
+            startedAs, buffer);
+        Check(report == "Laufzeitfehler: Ausnahme EInOutError in senkweg.exe bei senkweg.cpp:10" +
+                            InOutErrorReportEnd(WindowsErrorCode::AccessDenied, ErrorText::NotOpenForAccess),
               std::string("report for ") + startedAs + ": " + std::string(report));
     }
 }
