@@ -41,7 +41,7 @@ foreach(platform ${PLATFORMS})
     list(APPEND platform_builds ${platform}_programs)
     list(APPEND recorded_packages ${platform_${platform}_DEBIAN_PACKAGES})
     describe_platform(${platform} description)
-    message(STATUS ${description})
+    message(STATUS "${description}")
 endforeach()
 
 # Once every platform's packages are made: the record of the build environment, and the checksums of all.
