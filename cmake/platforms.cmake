@@ -1,80 +1,159 @@
 # The platforms the programs are built for, one entry each. Everything that
 # builds, tests or packages the programs of a platform takes its facts from here:
 #   name        also the name of its configure, build and workflow presets
-#   SYSTEM      the system its programs run on, and
-#   PROCESSOR   their processor, as CMAKE_SYSTEM_NAME and CMAKE_SYSTEM_PROCESSOR
-#               name them: a tree builds for the platform of both
-#   TOOLCHAIN   its toolchain file in cmake/, which sets both; none for the
-#               one that this machine builds natively
-#   RUN         how tests run its programs: native, or the runner and its options;
-#               qemu's static build, which runs in an empty root as the programs do
-#   BUILD_TOOLS the Debian packages that bring its compiler
-#   RUN_TOOLS   the Debian packages that bring its runner, where it needs one
-#   RECORDED    the Debian packages whose files go into its programs (compiler,
-#               binutils, C and C++ libraries and their headers), whose versions
-#               the release's record of its build environment names
+#   TOOLCHAIN   its toolchain file in cmake/, whose CMAKE_SYSTEM_NAME and
+#               CMAKE_SYSTEM_PROCESSOR are the platform's system and processor:
+#               a tree builds for the platform of both, and the platform of this
+#               machine's (the host's) is the native one, every other is cross-built
+#   RUN         how tests run its programs on another machine than its own: the
+#               runner and its options; qemu's static build, which runs in an empty
+#               root as the programs do
+#   BUILD_TOOLS the Debian packages that bring its compiler on another machine;
+#               on its own, Debian's g++
+#   RUN_TOOLS   the Debian packages that bring its runner
+#   C_LIBRARY   the Debian package of the current C library its programs are
+#               linked with, of its Debian architecture, installed through multiarch;
+#               none where Debian 12 has none but the cross compiler's own
+#   RECORDED    the Debian packages besides C_LIBRARY whose files go into its
+#               programs (compiler, binutils, C++ libraries, kernel headers), whose
+#               versions the release's record of its build environment names; as
+#               on another machine, where they are Debian's cross packages: on its
+#               own they are Debian's, whose names lack the cross packages' suffix
+#               (g++-12 for g++-12-aarch64-linux-gnu, libgcc-12-dev for libgcc-12-dev-arm64-cross)
 #   ARCHIVE     the platform as the name of its archive says it
 #   DEBIAN      the Debian architectures whose .deb holds its programs
 #   RPM         the architecture of its .rpm
 #
-# Run as a script, it prints the Debian packages of every platform's tools:
+# Run as a script, it prints the Debian packages of every platform's tools on this machine:
 #   cmake -P cmake/platforms.cmake
 set(PLATFORMS "")
 macro(platform name)
-    cmake_parse_arguments(platform_${name} "" "SYSTEM;PROCESSOR;TOOLCHAIN;ARCHIVE;RPM"
+    cmake_parse_arguments(platform_${name} "" "TOOLCHAIN;C_LIBRARY;ARCHIVE;RPM"
                           "RUN;BUILD_TOOLS;RUN_TOOLS;RECORDED;DEBIAN" ${ARGN})
     list(APPEND PLATFORMS ${name})
 endmacro()
 
-platform(linux-x86_64 SYSTEM Linux PROCESSOR x86_64 RUN native BUILD_TOOLS g++
-         RECORDED g++-12 gcc-12 binutils-x86-64-linux-gnu libbinutils libstdc++-12-dev libgcc-12-dev libc6-dev
-                  linux-libc-dev
+platform(linux-x86_64 TOOLCHAIN x86_64-linux-gnu.cmake RUN qemu-x86_64-static
+         BUILD_TOOLS g++-x86-64-linux-gnu RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:amd64
+         RECORDED g++-12-x86-64-linux-gnu gcc-12-x86-64-linux-gnu binutils-x86-64-linux-gnu libbinutils
+                  libstdc++-12-dev-amd64-cross libgcc-12-dev-amd64-cross linux-libc-dev:amd64
          ARCHIVE linux-x86_64 DEBIAN amd64 RPM x86_64)
-platform(linux-arm64 SYSTEM Linux PROCESSOR aarch64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64-static
-         BUILD_TOOLS g++-aarch64-linux-gnu RUN_TOOLS qemu-user-static
-         RECORDED g++-12-aarch64-linux-gnu gcc-12-aarch64-linux-gnu binutils-aarch64-linux-gnu
-                  libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross
-                  linux-libc-dev-arm64-cross
+platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64-static
+         BUILD_TOOLS g++-aarch64-linux-gnu RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:arm64
+         RECORDED g++-12-aarch64-linux-gnu gcc-12-aarch64-linux-gnu binutils-aarch64-linux-gnu libbinutils
+                  libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross linux-libc-dev:arm64
          ARCHIVE linux-arm64 DEBIAN arm64 RPM aarch64)
 # ARMv5TE soft-float code, which runs on the ARMv6 of the first Raspberry Pi and
 # Pi Zero and on every later 32-bit ARM; so the tests run it on that CPU. Its
 # Debian packages are for armhf, the architecture of Raspberry Pi OS and of
-# Debian on 32-bit ARM, and for armel.
-platform(linux-armel SYSTEM Linux PROCESSOR arm TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm-static -cpu arm1176
+# Debian on 32-bit ARM, and for armel. Debian 12's security suite has no armel,
+# so its libc6-dev:armel is older than the other architectures' and multiarch,
+# which holds them all at one version, cannot install it: it keeps the cross
+# compiler's C library.
+platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm-static -cpu arm1176
          BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user-static
-         RECORDED g++-12-arm-linux-gnueabi gcc-12-arm-linux-gnueabi binutils-arm-linux-gnueabi
+         RECORDED g++-12-arm-linux-gnueabi gcc-12-arm-linux-gnueabi binutils-arm-linux-gnueabi libbinutils
                   libstdc++-12-dev-armel-cross libgcc-12-dev-armel-cross libc6-dev-armel-cross
                   linux-libc-dev-armel-cross
          ARCHIVE linux-arm-32bit-armv6-and-later DEBIAN armhf armel)
-platform(linux-riscv64 SYSTEM Linux PROCESSOR riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64-static
+# i686 code without SSE, as Debian's i386 is: so the tests run it on the
+# Pentium II, the i686 without SSE.
+platform(linux-i386 TOOLCHAIN i686-linux-gnu.cmake RUN qemu-i386-static -cpu pentium2
+         BUILD_TOOLS g++-i686-linux-gnu RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:i386
+         RECORDED g++-12-i686-linux-gnu gcc-12-i686-linux-gnu binutils-i686-linux-gnu libbinutils
+                  libstdc++-12-dev-i386-cross libgcc-12-dev-i386-cross linux-libc-dev:i386
+         ARCHIVE linux-i386 DEBIAN i386 RPM i686)
+platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64-static
          BUILD_TOOLS g++-riscv64-linux-gnu RUN_TOOLS qemu-user-static
-         RECORDED g++-12-riscv64-linux-gnu gcc-12-riscv64-linux-gnu binutils-riscv64-linux-gnu
+         RECORDED g++-12-riscv64-linux-gnu gcc-12-riscv64-linux-gnu binutils-riscv64-linux-gnu libbinutils
                   libstdc++-12-dev-riscv64-cross libgcc-12-dev-riscv64-cross libc6-dev-riscv64-cross
                   linux-libc-dev-riscv64-cross
          ARCHIVE linux-riscv64 DEBIAN riscv64)
-platform(windows SYSTEM Windows PROCESSOR x86_64 TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64
+platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64
          BUILD_TOOLS g++-mingw-w64-x86-64 RUN_TOOLS wine64
          RECORDED g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
                   mingw-w64-x86-64-dev mingw-w64-common
          ARCHIVE win64)
 
-# find_platform_tools(name): for a platform built by a toolchain file, finds its
-# compiler, objdump, runner and resource compiler, and sets in the caller's scope
+# Each platform's system and processor, as its toolchain file names them:
+# platform_<name>_SYSTEM and platform_<name>_PROCESSOR.
+function(read_platform_system name)
+    file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${platform_${name}_TOOLCHAIN} lines REGEX "^set\\(CMAKE_SYSTEM_")
+    foreach(field NAME PROCESSOR)
+        string(REGEX MATCH "set\\(CMAKE_SYSTEM_${field} ([^)]+)\\)" line "${lines}")
+        if(NOT CMAKE_MATCH_1)
+            message(FATAL_ERROR "cmake/${platform_${name}_TOOLCHAIN} sets no CMAKE_SYSTEM_${field}")
+        endif()
+        set(value_${field} ${CMAKE_MATCH_1})
+    endforeach()
+    set(platform_${name}_SYSTEM ${value_NAME} PARENT_SCOPE)
+    set(platform_${name}_PROCESSOR ${value_PROCESSOR} PARENT_SCOPE)
+endfunction()
+foreach(name ${PLATFORMS})
+    read_platform_system(${name})
+endforeach()
+
+# choose_platforms(HOST_SYSTEM HOST_PROCESSOR): what a machine of that system and
+# processor builds, sets in the caller's scope
+#   NATIVE_PLATFORM              the platform of the machine's own system and processor, if the table has it
+#   platform_<name>_NATIVE       whether it is that platform, which runs without a runner
+#   platform_<name>_TOOLS        the Debian packages that bring its compiler, C library and, if cross-built, runner
+#   platform_<name>_DEBIAN_PACKAGES the Debian packages whose files go into its programs
+function(choose_platforms host_system host_processor)
+    set(native "")
+    foreach(name ${PLATFORMS})
+        set(is_native OFF)
+        set(tools ${platform_${name}_BUILD_TOOLS} ${platform_${name}_C_LIBRARY} ${platform_${name}_RUN_TOOLS})
+        set(recorded ${platform_${name}_RECORDED})
+        if("${platform_${name}_SYSTEM} ${platform_${name}_PROCESSOR}" STREQUAL "${host_system} ${host_processor}")
+            set(is_native ON)
+            set(native ${name})
+            set(tools g++ ${platform_${name}_C_LIBRARY})
+            list(TRANSFORM recorded REPLACE "^((gcc|g\\+\\+)-[0-9]+)-.+$" "\\1")
+            list(TRANSFORM recorded REPLACE "^(.+)-[^-]+-cross$" "\\1")
+        endif()
+        set(platform_${name}_NATIVE ${is_native} PARENT_SCOPE)
+        set(platform_${name}_TOOLS ${tools} PARENT_SCOPE)
+        set(platform_${name}_DEBIAN_PACKAGES ${recorded} ${platform_${name}_C_LIBRARY} PARENT_SCOPE)
+    endforeach()
+    set(NATIVE_PLATFORM ${native} PARENT_SCOPE)
+endfunction()
+
+# platform_packages(name out): the packages the platform's build makes, one kind and name each.
+function(platform_packages name out)
+    set(packages "archive ${platform_${name}_ARCHIVE}")
+    list(TRANSFORM platform_${name}_DEBIAN PREPEND ".deb " OUTPUT_VARIABLE debian)
+    list(TRANSFORM platform_${name}_RPM PREPEND ".rpm " OUTPUT_VARIABLE rpm)
+    set(${out} ${packages} ${debian} ${rpm} PARENT_SCOPE)
+endfunction()
+
+# describe_platform(name out): how this machine builds the platform, and the packages it makes of it.
+function(describe_platform name out)
+    set(how "cross-built, run by ${platform_${name}_RUN}")
+    if(platform_${name}_NATIVE)
+        set(how native)
+    endif()
+    platform_packages(${name} packages)
+    list(JOIN how " " how)
+    list(JOIN packages ", " packages)
+    set(${out} "${name}: ${how}; makes ${packages}" PARENT_SCOPE)
+endfunction()
+
+cmake_host_system_information(RESULT host_processor QUERY OS_PLATFORM)
+choose_platforms(${CMAKE_HOST_SYSTEM_NAME} ${host_processor})
+
+# find_platform_tools(name): for a platform that is cross-built here, finds its
+# compiler, C library, objdump, runner and resource compiler, and sets in the caller's scope
 #   platform_<name>_SUFFIX     the suffix of its programs' file names
 #   platform_<name>_OBJDUMP    its objdump
 #   platform_<name>_RUNNER     its runner with the runner's options
 #   platform_<name>_RC         its resource compiler, which also reads a program's resources back, if it has one
 #   platform_<name>_COMPILER   its compiler, if found
-#   platform_<name>_MISSING    the Debian packages it needs when a tool is missing, else ""
+#   platform_<name>_C_LIBRARY_FOUND whether the C library it is linked with is installed
+#   platform_<name>_MISSING    the Debian packages it needs when a tool or its C library is missing, else ""
 function(find_platform_tools name)
     # The toolchain file only sets variables, which stay in this function.
     include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${platform_${name}_TOOLCHAIN})
-    if(NOT "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}" STREQUAL
-           "${platform_${name}_SYSTEM} ${platform_${name}_PROCESSOR}")
-        message(FATAL_ERROR "cmake/${platform_${name}_TOOLCHAIN} builds for ${CMAKE_SYSTEM_NAME} on "
-                            "${CMAKE_SYSTEM_PROCESSOR}, but its platform ${name} is ${platform_${name}_SYSTEM} on "
-                            "${platform_${name}_PROCESSOR}")
-    endif()
     # Not cached, so that a change of the table or of what is installed shows at the next configure.
     find_program(compiler ${CMAKE_CXX_COMPILER} NO_CACHE)
     find_program(objdump ${CROSS_TRIPLET}-objdump NO_CACHE)
@@ -85,9 +164,13 @@ function(find_platform_tools name)
         find_program(resource_compiler ${CMAKE_RC_COMPILER} NO_CACHE)
     endif()
     set(missing "")
-    if(NOT compiler OR NOT objdump OR NOT runner_path OR (CMAKE_RC_COMPILER AND NOT resource_compiler))
-        set(missing ${platform_${name}_BUILD_TOOLS} ${platform_${name}_RUN_TOOLS})
-        list(JOIN missing " " missing)
+    set(c_library_found ON)
+    if(platform_${name}_C_LIBRARY AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a")
+        set(c_library_found OFF)
+    endif()
+    if(NOT compiler OR NOT c_library_found OR NOT objdump OR NOT runner_path
+       OR (CMAKE_RC_COMPILER AND NOT resource_compiler))
+        list(JOIN platform_${name}_TOOLS " " missing)
     endif()
     set(suffix "")
     if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -95,6 +178,7 @@ function(find_platform_tools name)
     endif()
     set(platform_${name}_SUFFIX "${suffix}" PARENT_SCOPE)
     set(platform_${name}_COMPILER ${compiler} PARENT_SCOPE)
+    set(platform_${name}_C_LIBRARY_FOUND ${c_library_found} PARENT_SCOPE)
     set(platform_${name}_OBJDUMP ${objdump} PARENT_SCOPE)
     set(platform_${name}_RUNNER ${runner_path} ${runner} PARENT_SCOPE)
     set(platform_${name}_RC "${resource_compiler}" PARENT_SCOPE)
@@ -104,7 +188,7 @@ endfunction()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     set(tools "")
     foreach(name ${PLATFORMS})
-        list(APPEND tools ${platform_${name}_BUILD_TOOLS} ${platform_${name}_RUN_TOOLS})
+        list(APPEND tools ${platform_${name}_TOOLS})
     endforeach()
     list(REMOVE_DUPLICATES tools)
     list(JOIN tools " " tools)

@@ -1,0 +1,32 @@
+# Fails unless the C library a program was linked with, as its link map shows
+# it, is of the newest version Debian 12 offers of PACKAGE (libc6-dev:ARCH),
+# apt's candidate, including its security updates.
+#   cmake -DPLATFORM=linux-arm64 -DPACKAGE=libc6-dev:arm64 -DMAP=kantweg.map -P check_c_library.cmake
+cmake_minimum_required(VERSION 3.25)
+function(query output)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${MAP} map)
+string(REGEX MATCH "[^ \n()]*/libc\\.(a|so)[ \n(]" library "${map}")
+string(REGEX REPLACE ".$" "" library "${library}")
+if(NOT library)
+    message(FATAL_ERROR "${MAP} names no C library")
+endif()
+get_filename_component(library ${library} ABSOLUTE)
+query(owner dpkg-query --search ${library})
+string(REGEX REPLACE ":? [^ ]*$" "" owner "${owner}")
+query(used dpkg-query --show --showformat=\${Version} ${owner})
+query(offered apt-cache show --no-all-versions ${PACKAGE})
+string(REGEX MATCH "\nVersion: ([^\n]+)" offered "${offered}")
+set(offered ${CMAKE_MATCH_1})
+if(NOT offered)
+    message(FATAL_ERROR "${PLATFORM}: apt knows no ${PACKAGE}: its architecture needs dpkg --add-architecture and apt-get update")
+endif()
+execute_process(COMMAND dpkg --compare-versions ${used} ge ${offered} RESULT_VARIABLE older)
+if(NOT older EQUAL 0 OR NOT owner STREQUAL PACKAGE)
+    message(FATAL_ERROR "${PLATFORM}: the programs embed the C library of ${owner} ${used} (${library}), "
+                        "but Debian 12 offers ${PACKAGE} ${offered}")
+endif()
+message(STATUS "${PLATFORM}: linked with ${library} of ${owner} ${used}, the newest Debian 12 offers")
