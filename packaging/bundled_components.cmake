@@ -67,8 +67,14 @@ function(linked_files map output)
     set(files "")
     foreach(line ${lines})
         # A crt object the linker loaded, or an archive of which it took a member.
+        # The tree's own objects and archives are named as the link's command
+        # line gives them, relative to the folder the generator links in; the
+        # libraries the linker found are absolute.
         string(REGEX REPLACE "^LOAD |\\(.*$" "" path "${line}")
-        file(REAL_PATH ${path} path BASE_DIRECTORY ${BUILD_DIR})
+        if(NOT IS_ABSOLUTE ${path})
+            continue()
+        endif()
+        file(REAL_PATH ${path} path)
         cmake_path(IS_PREFIX BUILD_DIR ${path} NORMALIZE in_tree)
         if(NOT in_tree)
             list(APPEND files ${path})
