@@ -150,10 +150,11 @@ else()
     set(DEBIAN_CACHE_DIR $ENV{HOME}/.cache/kantweg-senkweg)
 endif()
 
-# fetch_debian_package(NAME=VERSION checksum file_name cache_dir out): sets out
-# to the .deb in cache_dir, fetched by apt-get download unless the cache has it
-# with the SHA-256 that apt's signed index gives it (checksum).
-function(fetch_debian_package spec checksum file_name cache_dir out)
+# fetch_debian_package(NAME=VERSION checksum file_name cache_dir why out): sets
+# out to the .deb in cache_dir, fetched by apt-get download unless the cache has
+# it with the SHA-256 that apt's signed index gives it (checksum). Where it
+# cannot be fetched, the build stops, saying why it needs it and what to do.
+function(fetch_debian_package spec checksum file_name cache_dir why out)
     set(${out} ${cache_dir}/${file_name} PARENT_SCOPE)
     if(EXISTS ${cache_dir}/${file_name})
         file(SHA256 ${cache_dir}/${file_name} cached)
@@ -177,9 +178,9 @@ function(fetch_debian_package spec checksum file_name cache_dir out)
     endif()
     if(NOT status EQUAL 0 OR NOT fetched STREQUAL checksum)
         file(REMOVE_RECURSE ${work})
-        message(FATAL_ERROR "${log}${spec} could not be fetched with the checksum apt's index gives it: fetch it "
-                            "once where Debian's archive can be reached, or put ${file_name} into ${cache_dir}, "
-                            "where every later build finds it without the network.")
+        message(FATAL_ERROR "${log}${spec} could not be fetched. ${why}: fetch it once where Debian's archive "
+                            "can be reached, or put ${file_name} into ${cache_dir}, where every later build finds "
+                            "it without the network.")
     endif()
     file(MAKE_DIRECTORY ${cache_dir})
     file(COPY_FILE ${work}/${file_name} ${cache_dir}/${file_name})
