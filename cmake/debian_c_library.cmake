@@ -37,7 +37,10 @@ function(unpack_c_library packages)
     set(DEBIAN_PACKAGES_CACHE ${DEBIAN_CACHE_DIR}/debian-packages CACHE PATH
         "Where the Debian packages a build unpacks instead of installing them are kept once fetched")
     unpacked_packages_dir(${CMAKE_BINARY_DIR} dir)
-    set(current TRUE)
+    set(current FALSE)
+    if(EXISTS ${dir}/packages.tsv)
+        set(current TRUE)
+    endif()
     set(records "")
     foreach(package ${packages})
         execute_process(COMMAND apt-cache show --no-all-versions ${package}
