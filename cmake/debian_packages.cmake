@@ -143,7 +143,9 @@ function(unpack_debian_package tree deb)
 endfunction()
 
 # Where Debian packages fetched by a build are kept, outside any tree, so that
-# a rebuild, a fresh clone too, needs no network: the user's cache.
+# a rebuild, a fresh clone too, needs no network: the user's cache, in a folder
+# named after the project's package (a toolchain file reads this before the
+# project names it).
 if(DEFINED ENV{XDG_CACHE_HOME})
     set(DEBIAN_CACHE_DIR $ENV{XDG_CACHE_HOME}/kantweg-senkweg)
 else()
