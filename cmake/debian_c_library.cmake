@@ -1,17 +1,95 @@
 # Has Debian's GCC for CROSS_TRIPLET build against Debian's own current C
-# library of that architecture, libc6-dev:ARCH in /usr/lib/<multiarch> and
-# /usr/include/<multiarch> (installed through multiarch), instead of the cross
-# compiler's frozen one in /usr/<triplet>, which it searches before anything
-# else, even before a --sysroot. A native compiler uses Debian's already, and
-# is left as it is. The C++ and support libraries stay the compiler's own.
+# library of that architecture instead of the cross compiler's frozen one in
+# /usr/<triplet>, which it searches before anything else, even before a
+# --sysroot. That library is libc6-dev:ARCH in /usr/lib/<multiarch> and
+# /usr/include/<multiarch>, installed through multiarch; or, for a platform
+# whose entry in cmake/platforms.cmake says UNPACKED, the same folders below
+# the build tree, where this file unpacks it with its kernel headers, each at
+# the version apt offers, from .debs fetched once and kept in DEBIAN_PACKAGES_CACHE.
+# A native compiler uses Debian's already, and is left as it is. The C++ and
+# support libraries stay the compiler's own.
 # Sets C_LIBRARY_DIR, the folder of the C library the programs are linked with.
+set(toolchain_file ${CMAKE_PARENT_LIST_FILE})
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE multiarch
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
 if(NOT status EQUAL 0)
     # No compiler: cmake/platforms.cmake reads this file for the platform's facts, and names what to install.
     return()
 endif()
-set(C_LIBRARY_DIR /usr/lib/${multiarch})
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+
+# The packages this platform unpacks, as its entry in the table names them.
+if(NOT DEFINED PLATFORMS)
+    include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
+endif()
+get_filename_component(toolchain ${toolchain_file} NAME)
+set(unpacked "")
+foreach(name ${PLATFORMS})
+    if(platform_${name}_TOOLCHAIN STREQUAL toolchain)
+        set(unpacked ${platform_${name}_UNPACKED_PACKAGES})
+    endif()
+endforeach()
+
+# Fetches, checks against apt's signed index and unpacks them into this tree,
+# unless its manifest has them at apt's versions already; and hands the folder
+# on to the tree's checks of the compiler.
+function(unpack_c_library packages)
+    set(DEBIAN_PACKAGES_CACHE ${DEBIAN_CACHE_DIR}/debian-packages CACHE PATH
+        "Where the Debian packages a build unpacks instead of installing them are kept once fetched")
+    unpacked_packages_dir(${CMAKE_BINARY_DIR} dir)
+    set(current FALSE)
+    if(EXISTS ${dir}/packages.tsv)
+        set(current TRUE)
+    endif()
+    set(records "")
+    foreach(package ${packages})
+        execute_process(COMMAND apt-cache show --no-all-versions ${package}
+                        OUTPUT_VARIABLE record RESULT_VARIABLE status ERROR_QUIET)
+        string(REGEX MATCH "\nVersion: ([^\n]+)" _ "\n${record}")
+        set(version ${CMAKE_MATCH_1})
+        if(NOT status EQUAL 0 OR NOT version)
+            string(REGEX REPLACE "^.*:" "" architecture ${package})
+            message(FATAL_ERROR "apt knows no ${package}, which the programs for ${multiarch} are linked with: "
+                                "dpkg --add-architecture ${architecture} && apt-get update")
+        endif()
+        debian_package_facts(${CMAKE_BINARY_DIR} ${package} unpacked)
+        if(NOT unpacked_FOUND OR NOT unpacked_VERSION STREQUAL version)
+            set(current FALSE)
+        endif()
+        list(APPEND records "${record}")
+    endforeach()
+    if(current)
+        return()
+    endif()
+    file(REMOVE_RECURSE ${dir})
+    foreach(package record IN ZIP_LISTS packages records)
+        string(REGEX MATCH "\nVersion: ([^\n]+)" _ "\n${record}")
+        set(version ${CMAKE_MATCH_1})
+        string(REGEX MATCH "\nSHA256: ([0-9a-f]+)" _ "\n${record}")
+        set(checksum ${CMAKE_MATCH_1})
+        string(REGEX MATCH "\nFilename: [^\n]*/([^/\n]+)" _ "\n${record}")
+        fetch_debian_package(${package}=${version} ${checksum} ${CMAKE_MATCH_1} ${DEBIAN_PACKAGES_CACHE}
+                             "The programs for ${multiarch} are linked with it" deb)
+        unpack_debian_package(${CMAKE_BINARY_DIR} ${deb})
+        message(STATUS "Unpacked ${package} ${version} into ${dir}/root")
+    endforeach()
+endfunction()
+
+set(root "")
+if(unpacked)
+    if(NOT CMAKE_IN_TRY_COMPILE)
+        if(NOT CMAKE_TOOLCHAIN_FILE STREQUAL toolchain_file)
+            # Read for the platform's facts by another tree, which does not build its programs.
+            return()
+        endif()
+        unpack_c_library("${unpacked}")
+        unpacked_packages_dir(${CMAKE_BINARY_DIR} dir)
+        set(C_LIBRARY_ROOT ${dir}/root)
+    endif()
+    set(root ${C_LIBRARY_ROOT})
+    list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES C_LIBRARY_ROOT)
+endif()
+set(C_LIBRARY_DIR ${root}/usr/lib/${multiarch})
 if(NOT EXISTS ${C_LIBRARY_DIR}/libc.a AND CMAKE_TOOLCHAIN_FILE)
     message(FATAL_ERROR "${C_LIBRARY_DIR}/libc.a is missing: the programs for ${multiarch} are linked with the "
                         "libc6-dev of that architecture that cmake/platforms.cmake names")
@@ -24,18 +102,30 @@ if(NOT libc MATCHES "^${cross_libc}/")
     return()
 endif()
 
-# The headers: the compiler's own list of folders, in its order, without the
-# cross compiler's C library, which comes before Debian's there.
+# The headers: the compiler's own list of folders, in its order, with the
+# C library's in the place of the cross compiler's, which comes before
+# Debian's there, and without the machine's own where the library is unpacked.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v /dev/null OUTPUT_QUIET ERROR_VARIABLE search
                 COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "#include <\\.\\.\\.> search starts here:\n *(.*)\nEnd of search list" search "${search}")
 string(REGEX REPLACE "\n *" ";" search "${CMAKE_MATCH_1}")
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc")
+set(c_library_headers ${root}/usr/include/${multiarch} ${root}/usr/include)
+set(folders "")
 foreach(folder ${search})
     get_filename_component(folder ${folder} ABSOLUTE)
-    if(NOT folder STREQUAL "${cross_libc}/include")
-        string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${folder}")
+    if(folder STREQUAL "${cross_libc}/include")
+        list(APPEND folders ${c_library_headers})
+    elseif(NOT folder MATCHES "^/usr/include(/${multiarch})?$")
+        list(APPEND folders ${folder})
     endif()
 endforeach()
+list(TRANSFORM folders PREPEND " -isystem ")
+list(JOIN folders "" folders)
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc${folders}")
 # The libraries: the start files and libc.a from Debian's folder, ahead of the cross compiler's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${C_LIBRARY_DIR}/ -L${C_LIBRARY_DIR}")
+if(unpacked)
+    # Unpacked without the shared C library (libc6), which static programs do
+    # without: so every link, the compiler's checks' too, is static.
+    string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static")
+endif()

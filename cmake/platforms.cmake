@@ -14,6 +14,10 @@
 #   C_LIBRARY   the Debian package of the current C library its programs are
 #               linked with, of its Debian architecture, installed through multiarch;
 #               none where Debian 12 has none but the cross compiler's own
+#   UNPACKED    where multiarch cannot hold C_LIBRARY at the newest version Debian 12
+#               offers: it and the packages of RECORDED of its architecture (the
+#               kernel headers) are not installed but fetched and unpacked into the
+#               build tree when it is cross-built (cmake/debian_c_library.cmake)
 #   RECORDED    the Debian packages besides C_LIBRARY whose files go into its
 #               programs (compiler, binutils, C++ libraries, kernel headers), whose
 #               versions the release's record of its build environment names; as
@@ -24,11 +28,12 @@
 #   DEBIAN      the Debian architectures whose .deb holds its programs
 #   RPM         the architecture of its .rpm
 #
-# Run as a script, it prints the Debian packages of every platform's tools on this machine:
+# Run as a script, it prints the Debian packages of every platform's tools on this machine,
+# and on a second line those that builds unpack instead of installing them:
 #   cmake -P cmake/platforms.cmake
 set(PLATFORMS "")
 macro(platform name)
-    cmake_parse_arguments(platform_${name} "" "TOOLCHAIN;C_LIBRARY;ARCHIVE;RPM"
+    cmake_parse_arguments(platform_${name} "UNPACKED" "TOOLCHAIN;C_LIBRARY;ARCHIVE;RPM"
                           "RUN;BUILD_TOOLS;RUN_TOOLS;RECORDED;DEBIAN" ${ARGN})
     list(APPEND PLATFORMS ${name})
 endmacro()
@@ -48,13 +53,11 @@ platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64-static
 # Debian packages are for armhf, the architecture of Raspberry Pi OS and of
 # Debian on 32-bit ARM, and for armel. Debian 12's security suite has no armel,
 # so its libc6-dev:armel is older than the other architectures' and multiarch,
-# which holds them all at one version, cannot install it: it keeps the cross
-# compiler's C library.
+# which holds them all at one version, cannot install it: it is unpacked.
 platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm-static -cpu arm1176
-         BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user-static
+         BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:armel UNPACKED
          RECORDED g++-12-arm-linux-gnueabi gcc-12-arm-linux-gnueabi binutils-arm-linux-gnueabi libbinutils
-                  libstdc++-12-dev-armel-cross libgcc-12-dev-armel-cross libc6-dev-armel-cross
-                  linux-libc-dev-armel-cross
+                  libstdc++-12-dev-armel-cross libgcc-12-dev-armel-cross linux-libc-dev:armel
          ARCHIVE linux-arm-32bit-armv6-and-later DEBIAN armhf armel)
 # i686 code without SSE, as Debian's i386 is: so the tests run it on the
 # Pentium II, the i686 without SSE.
@@ -97,24 +100,34 @@ endforeach()
 # processor builds, sets in the caller's scope
 #   NATIVE_PLATFORM              the platform of the machine's own system and processor, if the table has it
 #   platform_<name>_NATIVE       whether it is that platform, which runs without a runner
-#   platform_<name>_TOOLS        the Debian packages that bring its compiler, C library and, if cross-built, runner
+#   platform_<name>_TOOLS        the Debian packages to install for its compiler, C library and, if cross-built, runner
 #   platform_<name>_DEBIAN_PACKAGES the Debian packages whose files go into its programs
+#   platform_<name>_UNPACKED_PACKAGES those of them its build unpacks instead, if any
 function(choose_platforms host_system host_processor)
     set(native "")
     foreach(name ${PLATFORMS})
         set(is_native OFF)
         set(tools ${platform_${name}_BUILD_TOOLS} ${platform_${name}_C_LIBRARY} ${platform_${name}_RUN_TOOLS})
         set(recorded ${platform_${name}_RECORDED})
+        set(unpacked "")
+        if(platform_${name}_UNPACKED)
+            set(unpacked ${recorded})
+            list(FILTER unpacked INCLUDE REGEX ":")
+            list(PREPEND unpacked ${platform_${name}_C_LIBRARY})
+            list(REMOVE_ITEM tools ${platform_${name}_C_LIBRARY})
+        endif()
         if("${platform_${name}_SYSTEM} ${platform_${name}_PROCESSOR}" STREQUAL "${host_system} ${host_processor}")
             set(is_native ON)
             set(native ${name})
             set(tools g++ ${platform_${name}_C_LIBRARY})
+            set(unpacked "")
             list(TRANSFORM recorded REPLACE "^((gcc|g\\+\\+)-[0-9]+)-.+$" "\\1")
             list(TRANSFORM recorded REPLACE "^(.+)-[^-]+-cross$" "\\1")
         endif()
         set(platform_${name}_NATIVE ${is_native} PARENT_SCOPE)
         set(platform_${name}_TOOLS ${tools} PARENT_SCOPE)
         set(platform_${name}_DEBIAN_PACKAGES ${recorded} ${platform_${name}_C_LIBRARY} PARENT_SCOPE)
+        set(platform_${name}_UNPACKED_PACKAGES "${unpacked}" PARENT_SCOPE)
     endforeach()
     set(NATIVE_PLATFORM ${native} PARENT_SCOPE)
 endfunction()
@@ -165,12 +178,23 @@ function(find_platform_tools name)
     endif()
     set(missing "")
     set(c_library_found ON)
-    if(platform_${name}_C_LIBRARY AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a")
+    if(platform_${name}_UNPACKED_PACKAGES)
+        # Its build fetches it: apt's index of its architecture must know it.
+        execute_process(COMMAND apt-cache show --no-all-versions ${platform_${name}_UNPACKED_PACKAGES}
+                        OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            set(c_library_found OFF)
+        endif()
+    elseif(platform_${name}_C_LIBRARY AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a")
         set(c_library_found OFF)
     endif()
     if(NOT compiler OR NOT c_library_found OR NOT objdump OR NOT runner_path
        OR (CMAKE_RC_COMPILER AND NOT resource_compiler))
-        list(JOIN platform_${name}_TOOLS " " missing)
+        set(missing ${platform_${name}_TOOLS})
+        if(NOT c_library_found)
+            list(APPEND missing ${platform_${name}_UNPACKED_PACKAGES})
+        endif()
+        list(JOIN missing " " missing)
     endif()
     set(suffix "")
     if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -186,11 +210,13 @@ function(find_platform_tools name)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    set(tools "")
-    foreach(name ${PLATFORMS})
-        list(APPEND tools ${platform_${name}_TOOLS})
+    foreach(kind TOOLS UNPACKED_PACKAGES)
+        set(packages "")
+        foreach(name ${PLATFORMS})
+            list(APPEND packages ${platform_${name}_${kind}})
+        endforeach()
+        list(REMOVE_DUPLICATES packages)
+        list(JOIN packages " " packages)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${packages})
     endforeach()
-    list(REMOVE_DUPLICATES tools)
-    list(JOIN tools " " tools)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${tools})
 endif()

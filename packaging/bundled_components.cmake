@@ -1,7 +1,8 @@
 # The other people's code inside one platform's programs. Run as a script, it
 # finds it from the programs' link maps and writes it to OUTPUT: one line per
 # Debian package whose files went into them (crt objects, and archives any
-# member of which was taken), with the fields of bundled_component_fields,
+# member of which was taken; installed, or unpacked into the tree by
+# cmake/debian_c_library.cmake), with the fields of bundled_component_fields,
 # tab-separated:
 #   NAME              the library, with the files the link took from that package
 #   UPSTREAM          the Debian source of the library's code, and
@@ -11,6 +12,7 @@
 #   PACKAGE_VERSION   its version, and
 #   SOURCE            its own ${source:Package} and
 #   SOURCE_VERSION    ${source:Version}
+#   COPYRIGHT         its copyright file
 # The notices, the Debian package's Built-Using, the RPM package's
 # Provides: bundled(), the bill of materials and the archive of Debian sources
 # are all made from this file, which read_bundled_components() reads. Every
@@ -18,7 +20,8 @@
 #
 #   cmake -DBUILD_DIR=... -DMAPS=a.map;b.map -DOUTPUT=.../bundled_components.tsv -P bundled_components.cmake
 cmake_minimum_required(VERSION 3.25)
-set(bundled_component_fields NAME UPSTREAM UPSTREAM_VERSION LICENSE PACKAGE PACKAGE_VERSION SOURCE SOURCE_VERSION)
+set(bundled_component_fields NAME UPSTREAM UPSTREAM_VERSION LICENSE PACKAGE PACKAGE_VERSION SOURCE SOURCE_VERSION
+    COPYRIGHT)
 
 # read_bundled_components(file prefix): sets in the caller's scope <prefix>_COUNT
 # and, for each line i from 0 on, <prefix>_<i>_<field> for every field.
@@ -38,6 +41,7 @@ endfunction()
 if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     return()
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
 
 # The libraries a program can hold, by the Debian source of their code: their
 # name, license and the Debian packages that carry their files. A package whose
@@ -56,13 +60,10 @@ library(gcc-12 NAME "GCC runtime libraries" LICENSE "GPL-3.0-or-later WITH GCC-e
 library(mingw-w64 NAME "mingw-w64 runtime" LICENSE "ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent"
         PACKAGES "^mingw-w64-")
 
-function(query output)
-    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(${output} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The files from outside the tree that went into the program of one link map.
+# The files from outside the tree, or from the packages unpacked in it, that
+# went into the program of one link map.
 function(linked_files map output)
+    unpacked_packages_dir(${BUILD_DIR} unpacked)
     file(STRINGS ${map} lines REGEX "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
     set(files "")
     foreach(line ${lines})
@@ -76,7 +77,8 @@ function(linked_files map output)
         endif()
         file(REAL_PATH ${path} path)
         cmake_path(IS_PREFIX BUILD_DIR ${path} NORMALIZE in_tree)
-        if(NOT in_tree)
+        cmake_path(IS_PREFIX unpacked ${path} NORMALIZE is_unpacked)
+        if(NOT in_tree OR is_unpacked)
             list(APPEND files ${path})
         endif()
     endforeach()
@@ -96,15 +98,12 @@ foreach(map ${MAPS})
 endforeach()
 
 # The Debian package of each file, and the files of each package.
-query(owners dpkg-query -S ${first_files})
-string(REPLACE "\n" ";" owners "${owners}")
+debian_file_owners(${BUILD_DIR} "${first_files}" owners)
 set(packages "")
 foreach(owner ${owners})
-    if(NOT owner MATCHES "^([^,:]+(:[a-z0-9]+)?)(, [^:]+)*: (.*)$")
-        message(FATAL_ERROR "dpkg-query -S gave an unexpected line: ${owner}")
-    endif()
+    string(REGEX MATCH "^([^|]+)[|](.*)$" _ "${owner}")
     set(package ${CMAKE_MATCH_1})
-    cmake_path(GET CMAKE_MATCH_4 FILENAME file_name)
+    cmake_path(GET CMAKE_MATCH_2 FILENAME file_name)
     list(APPEND packages ${package})
     list(APPEND files_of_${package} ${file_name})
 endforeach()
@@ -122,12 +121,11 @@ foreach(package ${packages})
         message(FATAL_ERROR "The programs hold files of ${package} (${files_of_${package}}), "
                             "whose library packaging/bundled_components.cmake does not know")
     endif()
-    query(facts dpkg-query -W "-f=\${Version}\t\${source:Package}\t\${source:Version}\t\${Built-Using}" ${package})
-    string(REPLACE "\t" ";" facts "${facts};")
-    list(GET facts 0 version)
-    list(GET facts 1 source_package)
-    list(GET facts 2 source_version)
-    list(GET facts 3 built_using)
+    debian_package_facts(${BUILD_DIR} ${package} facts)
+    set(version ${facts_VERSION})
+    set(source_package ${facts_SOURCE})
+    set(source_version ${facts_SOURCE_VERSION})
+    set(built_using "${facts_BUILT_USING}")
     if(source_package STREQUAL upstream)
         set(upstream_version ${source_version})
     elseif(built_using MATCHES "(^|, )${upstream} \\(= ([^)]+)\\)")
@@ -146,6 +144,7 @@ foreach(package ${packages})
     set(PACKAGE_VERSION ${version})
     set(SOURCE ${source_package})
     set(SOURCE_VERSION ${source_version})
+    set(COPYRIGHT ${facts_COPYRIGHT})
     set(values "")
     foreach(field ${bundled_component_fields})
         list(APPEND values "${${field}}")

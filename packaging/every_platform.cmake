@@ -55,12 +55,8 @@ add_custom_target(source_archive
             -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
     VERBATIM)
 add_dependencies(source_archive ${platform_builds})
-if(DEFINED ENV{XDG_CACHE_HOME})
-    set(user_cache $ENV{XDG_CACHE_HOME})
-else()
-    set(user_cache $ENV{HOME}/.cache)
-endif()
-set(DEBIAN_SOURCES_CACHE ${user_cache}/${PACKAGE_NAME}/debian-sources CACHE PATH
+include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
+set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
     "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
 list(JOIN recorded_packages "," recorded_packages)
 list(JOIN PLATFORMS "," platforms)

@@ -10,6 +10,7 @@
 #         -P notices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_source_packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
 set(NOTICES_FILE THIRD-PARTY-NOTICES.txt)
 
 # write_notices(components_file output): writes the notices of the programs
@@ -37,8 +38,7 @@ function(write_notices components_file output)
             string(REGEX REPLACE " \\(.*$" "" library "${component_${i}_NAME}")
             list(APPEND lgpl_libraries "${library} ${component_${i}_UPSTREAM} ${component_${i}_UPSTREAM_VERSION}")
         endif()
-        string(REGEX REPLACE ":.*$" "" package ${component_${i}_PACKAGE})
-        list(APPEND copyright_files /usr/share/doc/${package}/copyright)
+        list(APPEND copyright_files ${component_${i}_COPYRIGHT})
     endforeach()
     list(REMOVE_DUPLICATES lgpl_libraries)
 
@@ -74,7 +74,10 @@ function(write_notices components_file output)
     file(READ ${SOURCE_DIR}/packaging/copyright own_copyright)
     string(APPEND text "\nThe programs' own code:\n\n${own_copyright}")
 
-    # Each library's copyright file once, though several of its packages name the same file.
+    # Each library's copyright file once, though several of its packages name the
+    # same file; one the build unpacked named by its place in its package.
+    get_filename_component(tree ${components_file} DIRECTORY)
+    unpacked_packages_dir(${tree} unpacked)
     set(seen "")
     foreach(file ${copyright_files})
         file(REAL_PATH ${file} real_file)
@@ -83,7 +86,8 @@ function(write_notices components_file output)
         endif()
         list(APPEND seen ${real_file})
         file(READ ${file} copyright)
-        string(CONCAT text "${text}\n\n======== Copyright and license, from ${file}\n\n${copyright}")
+        string(REGEX REPLACE "^${unpacked}/root/" "/" shown ${file})
+        string(CONCAT text "${text}\n\n======== Copyright and license, from ${shown}\n\n${copyright}")
     endforeach()
     if(lgpl_libraries)
         file(READ /usr/share/common-licenses/LGPL-2.1 lgpl)

@@ -1,8 +1,10 @@
 # Fails unless the C library a program was linked with, as its link map shows
 # it, is of the newest version Debian 12 offers of PACKAGE (libc6-dev:ARCH),
-# apt's candidate, including its security updates.
-#   cmake -DPLATFORM=linux-arm64 -DPACKAGE=libc6-dev:arm64 -DMAP=kantweg.map -P check_c_library.cmake
+# apt's candidate, including its security updates; installed, or unpacked
+# into the program's tree TREE.
+#   cmake -DPLATFORM=linux-arm64 -DPACKAGE=libc6-dev:arm64 -DTREE=... -DMAP=kantweg.map -P check_c_library.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
 function(query output)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(${output} "${text}" PARENT_SCOPE)
@@ -15,9 +17,10 @@ if(NOT library)
     message(FATAL_ERROR "${MAP} names no C library")
 endif()
 get_filename_component(library ${library} ABSOLUTE)
-query(owner dpkg-query --search ${library})
-string(REGEX REPLACE ":? [^ ]*$" "" owner "${owner}")
-query(used dpkg-query --show --showformat=\${Version} ${owner})
+debian_file_owners(${TREE} ${library} owner)
+string(REGEX REPLACE "[|].*$" "" owner "${owner}")
+debian_package_facts(${TREE} ${owner} facts)
+set(used ${facts_VERSION})
 query(offered apt-cache show --no-all-versions ${PACKAGE})
 string(REGEX MATCH "\nVersion: ([^\n]+)" offered "${offered}")
 set(offered ${CMAKE_MATCH_1})
