@@ -156,7 +156,7 @@ endif()
 # out to the .deb in cache_dir, fetched by apt-get download unless the cache has
 # it with the SHA-256 that apt's signed index gives it (checksum). Where it
 # cannot be fetched, the build stops, saying why it needs it and what to do.
-function(fetch_debian_package spec checksum file_name cache_dir why out)
+function(fetch_debian_package wanted checksum file_name cache_dir why out)
     set(${out} ${cache_dir}/${file_name} PARENT_SCOPE)
     if(EXISTS ${cache_dir}/${file_name})
         file(SHA256 ${cache_dir}/${file_name} cached)
@@ -164,7 +164,7 @@ function(fetch_debian_package spec checksum file_name cache_dir why out)
             return()
         endif()
     endif()
-    message(STATUS "Fetching ${spec}")
+    message(STATUS "Fetching ${wanted}")
     execute_process(COMMAND mktemp -d OUTPUT_VARIABLE work OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     # apt fetches as its own user where it can, which must be able to write the folder.
     execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -172,7 +172,7 @@ function(fetch_debian_package spec checksum file_name cache_dir why out)
     if(user STREQUAL "0" AND no_apt_user EQUAL 0)
         execute_process(COMMAND chown _apt ${work} COMMAND_ERROR_IS_FATAL ANY)
     endif()
-    execute_process(COMMAND apt-get -q download ${spec} WORKING_DIRECTORY ${work}
+    execute_process(COMMAND apt-get -q download ${wanted} WORKING_DIRECTORY ${work}
                     OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
     set(fetched "")
     if(EXISTS ${work}/${file_name})
@@ -180,7 +180,7 @@ function(fetch_debian_package spec checksum file_name cache_dir why out)
     endif()
     if(NOT status EQUAL 0 OR NOT fetched STREQUAL checksum)
         file(REMOVE_RECURSE ${work})
-        message(FATAL_ERROR "${log}${spec} could not be fetched. ${why}: fetch it once where Debian's archive "
+        message(FATAL_ERROR "${log}${wanted} could not be fetched. ${why}: fetch it once where Debian's archive "
                             "can be reached, or put ${file_name} into ${cache_dir}, where every later build finds "
                             "it without the network.")
     endif()
