@@ -9,7 +9,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Spec, Validation } from '@cyclonedx/cyclonedx-library';
+import { Validation } from '@cyclonedx/cyclonedx-library';
 
 const releaseDir = process.env.RELEASE_DIR ?? new URL('../../build/packages', import.meta.url).pathname;
 const releaseFiles = readdirSync(releaseDir).sort();
@@ -30,7 +30,8 @@ const buildArchitecture = buildinfo.match(/^Build-Architecture: (\S+)$/m)[1];
 const property = (component, name) => component.properties.find((p) => p.name === name)?.value;
 
 test('the bill of materials is valid CycloneDX 1.6 JSON by its published schema', async () => {
-    const errors = await new Validation.JsonStrictValidator(Spec.Version.v1dot6).validate(bomText);
+    // The library names each schema version by its number.
+    const errors = await new Validation.JsonStrictValidator('1.6').validate(bomText);
     assert.equal(errors, null, JSON.stringify(errors, null, 2));
 });
 
