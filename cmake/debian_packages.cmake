@@ -17,6 +17,46 @@
 cmake_minimum_required(VERSION 3.25)
 set(debian_package_fields PACKAGE VERSION SOURCE SOURCE_VERSION BUILT_USING COPYRIGHT)
 
+# apt_index_record(WANTED prefix): what apt's signed index says of WANTED
+# (NAME, NAME:ARCH, either at its candidate version, or NAME=VERSION): sets
+# <prefix>_FOUND, whether the index has it, and <prefix>_VERSION,
+# <prefix>_CHECKSUM (its SHA-256) and <prefix>_FILE (the name of its .deb).
+function(apt_index_record wanted prefix)
+    execute_process(COMMAND apt-cache show --no-all-versions ${wanted}
+                    OUTPUT_VARIABLE record RESULT_VARIABLE status ERROR_QUIET)
+    set(found FALSE)
+    foreach(field VERSION CHECKSUM FILE)
+        set(${field} "")
+    endforeach()
+    if(status EQUAL 0 AND "\n${record}" MATCHES "\nVersion: ([^\n]+)")
+        set(found TRUE)
+        set(VERSION ${CMAKE_MATCH_1})
+        string(REGEX MATCH "\nSHA256: ([0-9a-f]+)" _ "\n${record}")
+        set(CHECKSUM ${CMAKE_MATCH_1})
+        string(REGEX MATCH "\nFilename: [^\n]*/([^/\n]+)" _ "\n${record}")
+        set(FILE ${CMAKE_MATCH_1})
+    endif()
+    set(${prefix}_FOUND ${found} PARENT_SCOPE)
+    foreach(field VERSION CHECKSUM FILE)
+        set(${prefix}_${field} "${${field}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+# debian_source_package(SOURCE VERSION prefix): where the release finds the
+# complete source of a library Debian built, SOURCE at exactly VERSION. Debian
+# ships its toolchain's library sources, the upstream tarball with Debian's
+# patches and build rules, as a package named after the source with "-source"
+# (glibc-source holds glibc's), at each version its archive still carries.
+# Sets <prefix>_PACKAGE, that package's name=version, and the fields of
+# apt_index_record; <prefix>_FOUND is false where the archive no longer has it.
+function(debian_source_package source version prefix)
+    apt_index_record(${source}-source=${version} record)
+    set(${prefix}_PACKAGE ${source}-source=${version} PARENT_SCOPE)
+    foreach(field FOUND VERSION CHECKSUM FILE)
+        set(${prefix}_${field} "${record_${field}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
 # unpacked_packages_dir(tree out): where the tree keeps the packages it unpacked.
 function(unpacked_packages_dir tree out)
     set(${out} ${tree}/debian-packages PARENT_SCOPE)

@@ -14,7 +14,6 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/debian_source_packages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
 
 foreach(variable SOURCES OUTPUT CACHE_DIR)
@@ -29,13 +28,12 @@ foreach(source ${SOURCES})
     if(NOT source MATCHES "^([a-z0-9][a-z0-9+.-]+)=([0-9A-Za-z.+~:-]+)$")
         message(FATAL_ERROR "A Debian source is NAME=VERSION, as glibc=2.36-8; not ${source}")
     endif()
-    debian_source_package(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} package checksum file_name)
-    if(NOT checksum)
-        message(FATAL_ERROR "apt's index holds no ${package} at version ${CMAKE_MATCH_2}, the source of a library "
-                            "inside the programs, which the release must carry: run apt-get update, where Debian's "
-                            "archive can be reached.")
+    debian_source_package(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} source)
+    if(NOT source_FOUND)
+        message(FATAL_ERROR "apt's index holds no ${source_PACKAGE}, the source of a library inside the programs, "
+                            "which the release must carry: run apt-get update, where Debian's archive can be reached.")
     endif()
-    fetch_debian_package(${package}=${CMAKE_MATCH_2} ${checksum} ${file_name} ${CACHE_DIR}
+    fetch_debian_package(${source_PACKAGE} ${source_CHECKSUM} ${source_FILE} ${CACHE_DIR}
                          "The release must hold it, as the license of a library built into the programs asks" deb)
     list(APPEND debs ${deb})
 endforeach()

@@ -9,7 +9,6 @@
 #   cmake -DCOMPONENTS=.../bundled_components.tsv -DOUTPUT=... -DPACKAGE=... -DVERSION=... -DSOURCE_DIR=...
 #         -P notices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/debian_source_packages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
 set(NOTICES_FILE THIRD-PARTY-NOTICES.txt)
 
@@ -47,7 +46,7 @@ function(write_notices components_file output)
         set(library_name "${CMAKE_MATCH_1}")
         set(upstream ${CMAKE_MATCH_2})
         set(upstream_version ${CMAKE_MATCH_3})
-        debian_source_package(${upstream} ${upstream_version} source_package source_checksum source_file)
+        debian_source_package(${upstream} ${upstream_version} source)
         string(CONCAT text "${text}\n"
             "The programs are linked with the library\n\n  ${library_name} ${upstream_version}\n\n"
             "which is covered by the GNU Lesser General Public License, version 2.1 or (at\n"
@@ -56,10 +55,10 @@ function(write_notices components_file output)
             "debugging such modifications. The programs' own source, from which the commands\n"
             "of its README build them and link them again, with a modified library too, is\n"
             "published beside this package in the release, in ${release}.tar.gz.\n")
-        if(source_checksum)
+        if(source_FOUND)
             string(CONCAT text "${text}"
                 "The library's corresponding source is published there too: Debian's package of\n"
-                "its complete source at exactly the version the programs hold,\n\n  ${source_file}\n\n"
+                "its complete source at exactly the version the programs hold,\n\n  ${source_FILE}\n\n"
                 "in ${release}-debian-sources.tar.\n")
         else()
             string(CONCAT text "${text}"

@@ -16,7 +16,6 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/debian_source_packages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
 
 function(query output)
@@ -35,8 +34,8 @@ foreach(platform ${platforms})
     foreach(i RANGE ${last})
         if(library_${i}_LICENSE MATCHES "LGPL")
             # One whose source Debian's archive no longer publishes the notices offer in writing instead.
-            debian_source_package(${library_${i}_UPSTREAM} ${library_${i}_UPSTREAM_VERSION} package checksum file)
-            if(checksum)
+            debian_source_package(${library_${i}_UPSTREAM} ${library_${i}_UPSTREAM_VERSION} source)
+            if(source_FOUND)
                 list(APPEND lgpl_sources ${library_${i}_UPSTREAM}=${library_${i}_UPSTREAM_VERSION})
             endif()
         endif()
