@@ -2,9 +2,9 @@
 # (tar.gz or zip) of all the release installs, below one folder named like the
 # archive, with the notices beside the README; a Debian package for each Debian
 # architecture given, all holding the same programs; and, given an RPM
-# architecture, the RPM package. The same
-# commit gives the same bytes: every time stored is the last commit's
-# (SOURCE_DATE_EPOCH), and owners, modes and the order of entries are fixed.
+# architecture, the RPM package. The same commit gives the same bytes: every
+# time stored is the last commit's (SOURCE_DATE_EPOCH), and owners, modes and
+# the order of entries are fixed.
 #
 # The Debian package's Built-Using and the RPM package's Provides: bundled() are
 # made from COMPONENTS, the tree's bundled_components.tsv, whose notices the
