@@ -3,7 +3,7 @@
 # as its tree's bundled_components.tsv says (the same facts as the notices and
 # the Debian packages' Built-Using), and the build environment, as the
 # .buildinfo records it.
-include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/bundled_components.cmake)
 
 # json_string(output value): value as a JSON string.
 function(json_string output value)

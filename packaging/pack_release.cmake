@@ -40,8 +40,8 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/bundled_components.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/changelog.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 set(stage ${BUILD_DIR}/package_stage)

@@ -8,7 +8,7 @@
 #
 #   cmake -DTREE=... -DMAPS=a.map;b.map -DSOURCE_DIR=... -P check_notices.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${SOURCE_DIR}/packaging/notices.cmake)
+include(${SOURCE_DIR}/cmake/notices.cmake)
 
 set(failures "")
 # expect_found(text part message): part must be in text.

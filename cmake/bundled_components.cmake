@@ -41,7 +41,7 @@ endfunction()
 if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     return()
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 
 # The libraries a program can hold, by the Debian source of their code: their
 # name, license and the Debian packages that carry their files. A package whose
@@ -119,7 +119,7 @@ foreach(package ${packages})
     endforeach()
     if(NOT upstream)
         message(FATAL_ERROR "The programs hold files of ${package} (${files_of_${package}}), "
-                            "whose library packaging/bundled_components.cmake does not know")
+                            "whose library cmake/bundled_components.cmake does not know")
     endif()
     debian_package_facts(${BUILD_DIR} ${package} facts)
     set(version ${facts_VERSION})

@@ -9,7 +9,7 @@
 #   cmake -DCOMPONENTS=.../bundled_components.tsv -DOUTPUT=... -DPACKAGE=... -DVERSION=... -DSOURCE_DIR=...
 #         -P notices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 set(NOTICES_FILE THIRD-PARTY-NOTICES.txt)
 
 # write_notices(components_file output): writes the notices of the programs

@@ -15,7 +15,7 @@ set(documents README.md)
 # The other people's code in a release's programs, found from their link maps
 # by the Debian packages that own its files, and the notices made of it, which
 # go wherever the README goes. Finding them needs Debian's dpkg.
-include(packaging/notices.cmake)
+include(cmake/notices.cmake)
 find_program(DPKG_QUERY dpkg-query)
 set(bundled_components ${CMAKE_BINARY_DIR}/bundled_components.tsv)
 set(notices ${CMAKE_BINARY_DIR}/${NOTICES_FILE})
@@ -23,11 +23,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
     add_custom_command(OUTPUT ${bundled_components} ${notices}
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUTPUT=${bundled_components}
                 "-DMAPS=$<TARGET_FILE:kantweg>.map;$<TARGET_FILE:senkweg>.map"
-                -P ${PROJECT_SOURCE_DIR}/packaging/bundled_components.cmake
+                -P ${PROJECT_SOURCE_DIR}/cmake/bundled_components.cmake
         COMMAND ${CMAKE_COMMAND} -DCOMPONENTS=${bundled_components} -DOUTPUT=${notices} -DPACKAGE=${PACKAGE_NAME}
                 -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                -P ${PROJECT_SOURCE_DIR}/packaging/notices.cmake
-        DEPENDS kantweg senkweg packaging/bundled_components.cmake packaging/notices.cmake packaging/copyright
+                -P ${PROJECT_SOURCE_DIR}/cmake/notices.cmake
+        DEPENDS kantweg senkweg cmake/bundled_components.cmake cmake/notices.cmake packaging/copyright
         VERBATIM)
     add_custom_target(notices ALL DEPENDS ${notices})
     list(APPEND documents ${notices})
