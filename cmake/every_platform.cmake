@@ -36,7 +36,8 @@ add_custom_target(empty_packages_dir
 set(recorded_packages cmake dpkg liblzma5 tar gzip git ${tool_packages})
 set(platform_builds "")
 foreach(platform ${PLATFORMS})
-    add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
+    add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR}
+                       -DRELEASE_WITH_CMAKE_SCRIPTS=${RELEASE_WITH_CMAKE_SCRIPTS} TARGETS packages
                        DEPENDS empty_packages_dir)
     list(APPEND platform_builds ${platform}_programs)
     list(APPEND recorded_packages ${platform_${platform}_DEBIAN_PACKAGES})
@@ -49,15 +50,16 @@ endforeach()
 # environment, the bill of materials and the checksums of all. The Debian
 # sources fetched once are kept in the user's cache, outside any tree, so that
 # a rebuild, a fresh clone too, needs no network.
+include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
+set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
+    "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
+if(RELEASE_WITH_CMAKE_SCRIPTS)
 set(release ${PACKAGES_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION})
 add_custom_target(source_archive
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${release}.tar.gz
             -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
     VERBATIM)
 add_dependencies(source_archive ${platform_builds})
-include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
-set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
-    "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
 list(JOIN recorded_packages "," recorded_packages)
 list(JOIN PLATFORMS "," platforms)
 add_custom_target(release_manifest ALL
@@ -67,3 +69,13 @@ add_custom_target(release_manifest ALL
             -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds} source_archive)
+else()
+find_program(RELEASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH
+             DOC "Debian's Python 3, with python3-debian, which runs packaging/make_release.py")
+add_custom_target(release_manifest ALL
+    COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
+            --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${PLATFORMS}
+            --recorded-packages ${recorded_packages} --debian-sources-cache ${DEBIAN_SOURCES_CACHE}
+    VERBATIM)
+add_dependencies(release_manifest ${platform_builds})
+endif()

@@ -97,20 +97,18 @@ if(NOT platform)
                    "${CMAKE_SYSTEM_PROCESSOR}.")
     return()
 endif()
+# Debian's own Python, which has Debian's python3-debian, makes the packages.
+find_program(RELEASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH
+             DOC "Debian's Python 3, with python3-debian, which runs packaging/make_release.py")
+if(NOT RELEASE_PYTHON)
+    message(NOTICE "No package is made: that needs Debian's python3 and python3-debian.")
+    return()
+endif()
+set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
+option(RELEASE_WITH_CMAKE_SCRIPTS "Make the packages by the former CMake scripts, to compare" OFF)
+if(RELEASE_WITH_CMAKE_SCRIPTS)
 set(debian_architectures ${platform_${platform}_DEBIAN})
 set(rpm_architecture ${platform_${platform}_RPM})
-find_program(DPKG_DEB dpkg-deb)
-if(debian_architectures AND NOT DPKG_DEB)
-    message(NOTICE "No Debian package is made: that needs dpkg-deb.")
-    set(debian_architectures "")
-endif()
-find_program(RPMBUILD rpmbuild)
-if(rpm_architecture AND NOT RPMBUILD)
-    message(NOTICE "No RPM package is made: that needs Debian's rpm.")
-    set(rpm_architecture "")
-endif()
-
-set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
 add_custom_target(packages
     COMMAND ${CMAKE_COMMAND}
             -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PACKAGES_DIR}
@@ -121,6 +119,13 @@ add_custom_target(packages
             "-DDEBIAN_ARCHITECTURES=$<JOIN:${debian_architectures},,>" -DRPM_ARCHITECTURE=${rpm_architecture}
             -P ${PROJECT_SOURCE_DIR}/packaging/pack_release.cmake
     VERBATIM)
+else()
+add_custom_target(packages
+    COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py pack
+            --tree ${CMAKE_BINARY_DIR} --platform ${platform} --output ${PACKAGES_DIR}
+            --archive-format $<IF:$<BOOL:${WIN32}>,zip,tar.gz> --cmake ${CMAKE_COMMAND}
+    VERBATIM)
+endif()
 add_dependencies(packages kantweg senkweg notices)
 if(TARGET manual_pages)
     add_dependencies(packages manual_pages)

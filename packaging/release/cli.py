@@ -1,0 +1,69 @@
+"""The release program's commands, as the build, the packages preset and CI call them."""
+
+import argparse
+import sys
+
+from . import ReleaseError, manifest, packages, proof
+
+
+def _parser():
+    parser = argparse.ArgumentParser(prog="make_release.py", description=__doc__)
+    commands = parser.add_subparsers(dest="command", required=True)
+
+    pack = commands.add_parser("pack", help="make one platform's packages of its release tree")
+    pack.add_argument("--tree", required=True, help="the platform's release build tree")
+    pack.add_argument("--platform", required=True, help="its name in cmake/platforms.json")
+    pack.add_argument("--output", required=True, help="the folder to make the packages in")
+    pack.add_argument("--archive-format", required=True, choices=["tar.gz", "zip"])
+    pack.add_argument("--cmake", default="cmake", help="the cmake that built the tree, which installs from it")
+
+    finish = commands.add_parser("finish", help="make the release's sources, .buildinfo, bill of materials and "
+                                                "checksums beside every platform's packages")
+    finish.add_argument("--packages", required=True, help="the folder of the release's packages")
+    finish.add_argument("--trees", required=True, help="the folder of the platforms' trees, one per platform")
+    finish.add_argument("--platforms", required=True, nargs="+", help="the platforms, in the table's order")
+    finish.add_argument("--recorded-packages", required=True, nargs="+",
+                        help="the Debian packages whose files go into the release or shape its bytes")
+    finish.add_argument("--debian-sources-cache", required=True,
+                        help="where the Debian packages of the libraries' sources are kept once fetched")
+
+    compare = commands.add_parser("compare", help="fail unless two builds made the same release files")
+    compare.add_argument("first")
+    compare.add_argument("second")
+
+    differences = commands.add_parser("differences", help="where this build's environment differs from a release's")
+    differences.add_argument("recorded", help="the release's .buildinfo")
+    differences.add_argument("here", help="this build's .buildinfo")
+    differences.add_argument("--names-only", action="store_true", help="print only the names, one a line")
+    return parser
+
+
+def _read(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            return file.read()
+    except OSError as error:
+        raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
+
+
+def main(arguments):
+    options = _parser().parse_args(arguments)
+    try:
+        if options.command == "pack":
+            packages.pack(options.tree, options.platform, options.output, options.archive_format, options.cmake)
+        elif options.command == "finish":
+            manifest.finish(options.packages, options.trees, options.platforms, options.recorded_packages,
+                            options.debian_sources_cache)
+        elif options.command == "compare":
+            files = proof.compare(options.first, options.second)
+            print("Both builds made the same release files, and none holds the path it was built in:")
+            for name, size, checksum in files:
+                print(f"{size:9d} {checksum}  {name}")
+        else:
+            found = proof.differences(_read(options.recorded), _read(options.here))
+            for name, recorded, here in found:
+                print(name if options.names_only else f"  {name:<32} {recorded:<44} {here}")
+    except ReleaseError as error:
+        print(f"make_release.py {options.command}: {error}", file=sys.stderr)
+        return 1
+    return 0

@@ -1,0 +1,104 @@
+"""What the release adds beside its packages, so that anyone can check and rebuild them, in this
+order: its own source archive of the commit; the archive of Debian's packages of the complete
+sources of the LGPL libraries inside the programs, at the versions they hold; the record of the
+build environment (.buildinfo, in the manner of Debian's); the bill of materials of every other
+file; and the checksums of every file (SHA256SUMS, in sha256sum's format)."""
+
+import hashlib
+import subprocess
+import tempfile
+from pathlib import Path
+
+from . import ReleaseError, debian, facts, sbom
+from .reproducible import pack_folder, run, source_date_epoch
+
+
+def source_archive(output, epoch):
+    """NAME.tar.gz of the commit checked out: every file of it as a checkout with no settings of
+    its own has it, below one folder NAME/. Changes not committed are not in it."""
+    name = Path(output).name.removesuffix(".tar.gz")
+    if subprocess.run(["git", "-C", facts.SOURCE_DIR, "rev-parse", "--verify", "--quiet", "HEAD^{commit}"],
+                      capture_output=True, check=False).returncode != 0:
+        raise ReleaseError(f"The source archive is made of a git commit, and {facts.SOURCE_DIR} is no git checkout.")
+    with tempfile.TemporaryDirectory() as stage:
+        archive = subprocess.Popen(["git", "-C", facts.SOURCE_DIR, "-c", "core.autocrlf=false", "-c", "core.eol=lf",
+                                    "archive", "--format=tar", f"--prefix={name}/", "HEAD"], stdout=subprocess.PIPE)
+        unpacked = subprocess.run(["tar", "-x", "-C", stage], stdin=archive.stdout, check=False)
+        archive.stdout.close()
+        if archive.wait() != 0 or unpacked.returncode != 0:
+            raise ReleaseError(f"git archive of {facts.SOURCE_DIR} could not be unpacked")
+        pack_folder(stage, name, output, epoch)
+
+
+def lgpl_sources(platform_components):
+    """The Debian sources (NAME, VERSION) of every LGPL library inside any platform's programs
+    whose source Debian's archive still publishes; the notices offer the others in writing."""
+    wanted = sorted({(c.upstream, c.upstream_version) for components in platform_components
+                     for c in components if c.is_lgpl})
+    return [(source, version) for source, version in wanted if debian.source_package(source, version)]
+
+
+def debian_sources_archive(sources, output, cache_dir, epoch):
+    """The .tar of Debian's package of each source, below one folder named like the archive."""
+    if not sources:
+        raise ReleaseError("No LGPL library's source is to be had, though the programs hold the GNU C Library: "
+                           "run apt-get update, where Debian's archive can be reached")
+    name = Path(output).name.removesuffix(".tar")
+    with tempfile.TemporaryDirectory() as work:
+        folder = Path(work) / name
+        folder.mkdir()
+        for source, version in sources:
+            record = debian.source_package(source, version)
+            if record is None:
+                raise ReleaseError(f"apt's index holds no {source}-source={version}, the source of a library inside "
+                                   "the programs, which the release must carry: run apt-get update, where Debian's "
+                                   "archive can be reached.")
+            deb = debian.fetch(record, cache_dir, "The release must hold it, as the license of a library built into "
+                                                  "the programs asks")
+            (folder / deb.name).write_bytes(deb.read_bytes())
+        pack_folder(work, name, output, epoch)
+
+
+def buildinfo(package, recorded_packages, databases, epoch):
+    """The .buildinfo's text: the commit and whether the tree differed from it, the build
+    architecture, the exact version of each recorded Debian package, as dpkg names it, and
+    SOURCE_DATE_EPOCH."""
+    text = f"Format: 1.0\nSource: {package.name}\nVersion: {package.version}\n"
+    commit = subprocess.run(["git", "-C", facts.SOURCE_DIR, "rev-parse", "HEAD"],
+                            capture_output=True, text=True, check=False)
+    if commit.returncode == 0:
+        changes = run("git", "-C", facts.SOURCE_DIR, "status", "--porcelain", "--untracked-files=no")
+        text += f"Source-Commit: {commit.stdout.strip()}{' with changes not committed' if changes.strip() else ''}\n"
+    text += f"Build-Architecture: {run('dpkg', '--print-architecture').strip()}\n"
+    installed = [debian.package_facts(name, databases) for name in sorted(set(recorded_packages))]
+    text += "Installed-Build-Depends:\n" + ",\n".join(f" {p.package} (= {p.version})" for p in installed) + "\n"
+    return text + f"Environment:\n SOURCE_DATE_EPOCH=\"{epoch}\"\n"
+
+
+def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache):
+    """Writes the files beside the packages that every platform's tree in trees_dir/<platform>
+    made in packages_dir."""
+    epoch = source_date_epoch()
+    package = facts.read_package()
+    packages_dir, trees_dir = Path(packages_dir), Path(trees_dir)
+    if not platform_names or not recorded_packages:
+        raise ReleaseError("finish needs the platforms and the recorded Debian packages")
+    trees = [trees_dir / name for name in platform_names]
+    platforms = [(name, facts.read_components(tree / "bundled_components.tsv"), facts.read_tree_record(tree))
+                 for name, tree in zip(platform_names, trees)]
+
+    source_archive(packages_dir / f"{package.release}.tar.gz", epoch)
+    debian_sources_archive(lgpl_sources(components for _, components, _ in platforms),
+                           packages_dir / f"{package.release}-debian-sources.tar", debian_sources_cache, epoch)
+    buildinfo_text = buildinfo(package, recorded_packages, debian.tree_databases(trees), epoch)
+    (packages_dir / f"{package.release}.buildinfo").write_text(buildinfo_text, encoding="utf-8")
+
+    checksums_name = f"{package.release}-SHA256SUMS"
+    bill_name = f"{package.release}.cdx.json"
+    files = sorted(entry.name for entry in packages_dir.iterdir()
+                   if entry.is_file() and entry.name not in (checksums_name, bill_name))
+    bill = sbom.bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch)
+    (packages_dir / bill_name).write_text(bill, encoding="utf-8")
+    checksums = "".join(f"{hashlib.sha256((packages_dir / name).read_bytes()).hexdigest()}  {name}\n"
+                        for name in sorted([*files, bill_name]))
+    (packages_dir / checksums_name).write_text(checksums, encoding="utf-8")

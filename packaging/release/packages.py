@@ -1,0 +1,168 @@
+"""One platform's packages, made from its release tree: the archive (tar.gz, or zip for Windows)
+of all the release installs below one folder named like it, with the documents at its top; a
+Debian package for each of the platform's Debian architectures, all holding the same programs;
+and its RPM package. Each holds the programs stripped, their manual pages, the README and the
+notices. What it made it records in the tree for the release's later steps."""
+
+import hashlib
+import os
+import shutil
+from pathlib import Path
+
+from . import ReleaseError, facts, templates
+from .reproducible import entries, normalise_modes, pack_folder, run, set_times, source_date_epoch
+
+PACKAGING_DIR = facts.SOURCE_DIR / "packaging"
+NOTICES_NAME = "THIRD-PARTY-NOTICES.txt"
+
+
+def _sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
+
+
+def built_using(components):
+    """Debian's Built-Using: the source package, at its version, of each package inside."""
+    return ", ".join(sorted({f"{c.source} (= {c.source_version})" for c in components}))
+
+
+def bundled_provides(components):
+    """rpm's Provides: bundled() of each library inside, by its Debian source and version."""
+    return "\n".join(sorted({f"Provides: bundled({c.upstream}) = {c.upstream_version}" for c in components}))
+
+
+def control_description(package):
+    """The long description as Debian's control file has it: each line indented, " ." between paragraphs."""
+    return "\n".join(f" {line}" if line else " ." for line in package.description)
+
+
+def rpm_description(package):
+    return "".join(f"{line}\n" for line in package.description)
+
+
+def _install(cmake, tree, components, *, prefix, destdir=None):
+    environment = dict(os.environ, DESTDIR=str(destdir)) if destdir else None
+    for component in components:
+        run(cmake, "--install", tree, "--prefix", prefix, "--component", component, "--strip", env=environment)
+
+
+def _copy(source, target):
+    Path(target).parent.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(source, target)
+
+
+def _pack_archive(stage, archive, archive_format, output, epoch):
+    if archive_format == "zip":
+        # zip keeps each file's mode and time, the time as local time: so both are set first, in UTC.
+        normalise_modes(stage / archive, stage / archive / "bin")
+        set_times(stage / archive, epoch)
+        names = [str(entry.relative_to(stage)) for entry in entries(stage / archive, directories=False)]
+        (output / f"{archive}.zip").unlink(missing_ok=True)
+        run("zip", "-q", "-X", "-D", "-9", output / f"{archive}.zip", *names, cwd=stage, env=dict(os.environ, TZ="UTC"))
+    else:
+        pack_folder(stage, archive, output / f"{archive}.tar.gz", epoch)
+
+
+def _debian_packages(package, platform, stage, system_root, notices, components, output, epoch):
+    root = stage / "debian"
+    shutil.copytree(system_root / "usr", root / "usr", symlinks=True)
+    doc = root / "usr" / "share" / "doc" / package.name
+    _copy(PACKAGING_DIR / "copyright", doc / "copyright")
+    _copy(notices, doc / NOTICES_NAME)
+    _copy(PACKAGING_DIR / "changelog", doc / "changelog")
+    _copy(PACKAGING_DIR / "lintian-overrides", root / "usr" / "share" / "lintian" / "overrides" / package.name)
+    run("gzip", "-9n", doc / "changelog")
+    files = entries(root / "usr", directories=False)
+    installed_size = sum((file.stat().st_size + 1023) // 1024 for file in files)
+    (root / "DEBIAN").mkdir()
+    md5sums = "".join(f"{hashlib.md5(file.read_bytes()).hexdigest()}  {file.relative_to(root)}\n" for file in files)
+    (root / "DEBIAN" / "md5sums").write_text(md5sums, encoding="utf-8")
+    normalise_modes(root, root / "usr" / "bin")
+    made = []
+    for architecture in platform.debian:
+        # Only the control file differs between the architectures.
+        control = root / "DEBIAN" / "control"
+        control.write_text(templates.fill(PACKAGING_DIR / "deb_control.in", {
+            "name": package.name, "version": package.version, "architecture": architecture,
+            "maintainer": package.maintainer, "installed_size": installed_size,
+            "built_using": built_using(components), "summary": package.summary,
+            "description": control_description(package)}), encoding="utf-8")
+        control.chmod(0o644)
+        set_times(root, epoch)
+        deb = f"{package.name}_{package.version}_{architecture}.deb"
+        run("dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, output / deb)
+        made.append(deb)
+    return made
+
+
+def _rpm_package(package, platform, stage, system_root, notices, components, output, epoch):
+    rpm_docs = stage / "rpm-docs"
+    _copy(facts.SOURCE_DIR / "README.md", rpm_docs / "README.md")
+    _copy(PACKAGING_DIR / "copyright", rpm_docs / "copyright")
+    _copy(notices, rpm_docs / NOTICES_NAME)
+    set_times(system_root, epoch)
+    entry = facts.read_newest_changelog_entry(package)
+    spec = stage / f"{package.name}.rpmbuild"
+    # rpm's summary begins in upper case, Debian's in lower case.
+    spec.write_text(templates.fill(PACKAGING_DIR / "rpm.spec.in", {
+        "name": package.name, "version": package.version, "summary": package.summary[:1].upper() + package.summary[1:],
+        "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
+        "description": rpm_description(package), "root": system_root, "notices_file": NOTICES_NAME,
+        "changelog_day": entry.rpm_day, "changelog_text": "".join(f"{item}\n" for item in entry.items)}),
+        encoding="utf-8")
+    run("rpmbuild", "-bb", "--quiet", "--target", f"{platform.rpm}-linux",
+        "--define", f"_topdir {stage}/rpmbuild", "--define", f"_builddir {rpm_docs}",
+        "--define", f"_rpmdir {output}", "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
+        "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
+        "--define", "clamp_mtime_to_source_date_epoch 1", spec, env=dict(os.environ, LC_ALL="C", TZ="UTC"))
+    return [f"{package.release}-1.{platform.rpm}.rpm"]
+
+
+def _tool_or_note(tool, kinds, note):
+    """kinds where this machine has the tool that makes them, else nothing, with a note why."""
+    if kinds and not shutil.which(tool):
+        print(note, flush=True)
+        return type(kinds)()
+    return kinds
+
+
+def pack(tree, platform_name, output, archive_format, cmake="cmake"):
+    """Makes the platform's packages of the release tree in output, with the cmake that built it."""
+    epoch = source_date_epoch()
+    package = facts.read_package()
+    platforms = facts.read_platforms()
+    if platform_name not in platforms:
+        raise ReleaseError(f"cmake/platforms.json has no platform {platform_name}")
+    platform = platforms[platform_name]
+    if archive_format not in ("tar.gz", "zip"):
+        raise ReleaseError(f"An archive is a tar.gz or a zip, not a {archive_format}")
+    tree, output = Path(tree).resolve(), Path(output).resolve()
+    notices = tree / NOTICES_NAME
+    if not notices.exists():
+        raise ReleaseError(f"{notices} is missing: a release build makes it when it links the programs")
+    stage = tree / "package_stage"
+    shutil.rmtree(stage, ignore_errors=True)
+    output.mkdir(parents=True, exist_ok=True)
+
+    archive = f"{package.release}-{platform.archive}"
+    _install(cmake, tree, ["programs", "manuals", "archive_documents"], prefix=stage / archive)
+    programs = tuple(facts.Program(program.name, _sha256(program))
+                     for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
+    _pack_archive(stage, archive, archive_format, output, epoch)
+    files = [f"{archive}.{archive_format}"]
+
+    debian_architectures = _tool_or_note("dpkg-deb", platform.debian, "No Debian package is made: that needs dpkg-deb.")
+    rpm_architecture = _tool_or_note("rpmbuild", platform.rpm, "No RPM package is made: that needs Debian's rpm.")
+    if debian_architectures or rpm_architecture:
+        components = facts.read_components(tree / "bundled_components.tsv")
+        # The programs and manual pages in usr/ of one root, as both Linux package formats want them.
+        system_root = stage / "system"
+        _install(cmake, tree, ["programs", "manuals"], prefix="/usr", destdir=system_root)
+        pages = [page for page in entries(system_root / "usr" / "share" / "man", directories=False)
+                 if page.suffix == ".1"]
+        run("gzip", "-9n", *pages)
+        if debian_architectures:
+            files += _debian_packages(package, platform, stage, system_root, notices, components, output, epoch)
+        if rpm_architecture:
+            files += _rpm_package(package, platform, stage, system_root, notices, components, output, epoch)
+    facts.write_tree_record(tree, facts.TreeRecord(platform=platform.name, files=tuple(files), programs=programs))
+    return files

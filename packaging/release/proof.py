@@ -1,0 +1,103 @@
+"""The reproducibility proof's comparisons: two builds of one commit must have made the same
+release files, none of which holds a path either was built in, with a checksum file that names
+every other file; and where a build environment differs from the one a release records, by name."""
+
+import filecmp
+import hashlib
+import re
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+from . import ReleaseError
+from .reproducible import run
+
+
+def buildinfo_entries(text):
+    """Each field of a .buildinfo, each package of its build environment and each variable of
+    its environment, as name: value."""
+    found, field = {}, None
+    for line in text.splitlines():
+        if not line.startswith(" "):
+            field, _, value = line.partition(":")
+            if value.strip():
+                found[field] = value.strip()
+        elif field == "Installed-Build-Depends":
+            name, version = re.match(r" (\S+) \(= ([^)]+)\),?$", line).groups()
+            found[name] = version
+        elif field == "Environment":
+            name, _, value = line.strip().partition("=")
+            found[name] = value.strip('"')
+    return found
+
+
+def differences(recorded_text, here_text):
+    """(name, recorded, here) of every entry whose value differs, "(none)" where one lacks it."""
+    recorded, here = buildinfo_entries(recorded_text), buildinfo_entries(here_text)
+    return [(name, recorded.get(name, "(none)"), here.get(name, "(none)"))
+            for name in sorted(recorded.keys() | here.keys()) if recorded.get(name) != here.get(name)]
+
+
+def _unpack(package, folder):
+    """What a release file unpacks to, its packages' headers too, in folder."""
+    folder.mkdir(parents=True)
+    name = package.name
+    if name.endswith((".tar.gz", ".tar")):
+        run("tar", "-xf", package, "-C", folder)
+    elif name.endswith(".zip"):
+        run("unzip", "-q", package, "-d", folder)
+    elif name.endswith(".deb"):
+        run("dpkg-deb", "-x", package, folder)
+        run("dpkg-deb", "-e", package, folder / "DEBIAN")
+    elif name.endswith(".rpm"):
+        (folder / "header.xml").write_text(run("rpm", "-qp", "--xml", package), encoding="utf-8")
+        payload = subprocess.Popen(["rpm2cpio", str(package)], stdout=subprocess.PIPE)
+        cpio = subprocess.run(["cpio", "--quiet", "-idm"], stdin=payload.stdout, cwd=folder, check=False)
+        payload.stdout.close()
+        if payload.wait() != 0 or cpio.returncode != 0:
+            raise ReleaseError(f"{package} could not be unpacked")
+    else:
+        shutil.copyfile(package, folder / name)
+
+
+def _holding(folder, paths):
+    needles = [str(path).encode() for path in paths]
+    return [file for file in sorted(folder.rglob("*"), key=str)
+            if file.is_file() and not file.is_symlink() and any(needle in file.read_bytes() for needle in needles)]
+
+
+def compare(first, second):
+    """Fails unless the release files in first and second are the same bytes, none holds either
+    folder's path (each build's tree is the folder two levels above its release), and the
+    checksum file holds every other file's checksum. Returns the files with sizes and checksums."""
+    first, second = Path(first).resolve(), Path(second).resolve()
+    names = sorted(entry.name for entry in first.iterdir())
+    if not names:
+        raise ReleaseError(f"{first} holds no release: make it first with cmake --workflow --preset packages")
+    second_names = sorted(entry.name for entry in second.iterdir())
+    differing = sorted(set(names) ^ set(second_names))
+    differing += [name for name in sorted(set(names) & set(second_names))
+                  if not filecmp.cmp(first / name, second / name, shallow=False)]
+    if differing:
+        if shutil.which("diffoscope"):
+            subprocess.run(["diffoscope", str(first), str(second)], check=False)
+        raise ReleaseError("The two builds made different release files: " + ", ".join(differing))
+
+    with tempfile.TemporaryDirectory() as work:
+        for name in names:
+            _unpack(first / name, Path(work) / name)
+        holding = _holding(Path(work), [first.parents[1], second.parents[1]])
+        if holding:
+            raise ReleaseError("These files hold the path they were built in: "
+                               + ", ".join(str(Path(file).relative_to(work)) for file in holding))
+
+    checksums = [name for name in names if name.endswith("-SHA256SUMS")]
+    if len(checksums) != 1:
+        raise ReleaseError(f"{first} must hold one checksum file, and holds {len(checksums)}")
+    expected = "".join(f"{hashlib.sha256((first / name).read_bytes()).hexdigest()}  {name}\n"
+                       for name in names if name != checksums[0])
+    if (first / checksums[0]).read_text(encoding="utf-8") != expected:
+        raise ReleaseError(f"{checksums[0]} does not hold the checksum of every other file.")
+    return [(name, (first / name).stat().st_size, hashlib.sha256((first / name).read_bytes()).hexdigest())
+            for name in names]

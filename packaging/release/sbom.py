@@ -1,0 +1,94 @@
+"""The release's bill of materials, in CycloneDX 1.6 JSON: the release's files with their
+SHA-256, each platform's programs with the libraries inside them (the same facts as the notices
+and the Debian packages' Built-Using), and the build environment as the .buildinfo records it.
+Written by Python's JSON writer, the long lists one entry a line."""
+
+import hashlib
+import json
+import re
+import time
+import uuid
+from pathlib import Path
+
+# The serial number is derived from the release's files, in this namespace, so that the same
+# release gives the same bill.
+SERIAL_NAMESPACE = uuid.NAMESPACE_URL
+
+
+def debian_purl(package, version):
+    """The package URL of a Debian package as dpkg names it (NAME or NAME:ARCH) at version; its
+    name and version hold "+" and ":" percent-encoded."""
+    name, _, architecture = package.partition(":")
+    coordinates = f"{name}@{version}".replace("+", "%2B").replace(":", "%3A")
+    return f"pkg:deb/debian/{coordinates}" + (f"?arch={architecture}" if architecture else "")
+
+
+def _sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
+
+
+def _hashes(checksum):
+    return [{"alg": "SHA-256", "content": checksum}]
+
+
+def _library(program_ref, component):
+    properties = {"debian:upstream": component.upstream, "debian:package": component.package,
+                  "debian:package-version": component.package_version, "debian:source": component.source,
+                  "debian:source-version": component.source_version}
+    return {"type": "library", "bom-ref": f"{program_ref}/{component.package}", "name": component.name,
+            "version": component.upstream_version, "licenses": [{"expression": component.license}],
+            "purl": debian_purl(component.package, component.package_version),
+            "properties": [{"name": name, "value": value} for name, value in properties.items()]}
+
+
+def build_environment(buildinfo_text):
+    """The Debian packages a .buildinfo names, with their versions, in its order."""
+    return re.findall(r"^ ([^ ]+) \(= ([^)]+)\),?$", buildinfo_text, flags=re.MULTILINE)
+
+
+def _dumps(value):
+    return json.dumps(value, ensure_ascii=False)
+
+
+def _lines(items, indent):
+    """A list of JSON values, each on a line of its own after indent."""
+    return "[\n" + indent + (",\n" + indent).join(_dumps(item) for item in items) + "]"
+
+
+def _object(members):
+    """A JSON object of (key, its value as JSON text) pairs, on one line but for what the values hold."""
+    return "{" + ", ".join(f"{_dumps(key)}: {value}" for key, value in members) + "}"
+
+
+def bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch):
+    """The bill's text. files are the release's other files in packages_dir, in order;
+    platforms are (name, components, tree record) of each platform, in the table's order."""
+    components = [{"type": "file", "bom-ref": name, "name": name, "hashes": _hashes(_sha256(Path(packages_dir) / name))}
+                  for name in files]
+    dependencies = []
+    for name, libraries, record in platforms:
+        program_refs = []
+        for program in record.programs:
+            program_ref = f"{name}/{program.name}"
+            components.append({"type": "application", "bom-ref": program_ref, "name": program.name,
+                               "version": package.version, "description": f"{program.name} for {name}",
+                               "hashes": _hashes(program.sha256),
+                               "components": [_library(program_ref, library) for library in libraries]})
+            program_refs.append(program_ref)
+        # Each of the platform's packages holds its programs.
+        dependencies += [{"ref": file, "dependsOn": program_refs} for file in record.files]
+    environment = [{"type": "application", "bom-ref": f"build-environment/{name}", "name": name, "version": version,
+                    "purl": debian_purl(name, version)} for name, version in build_environment(buildinfo_text)]
+
+    # Named by a hash of what it names, joined as the first release made it.
+    named = ";".join(_dumps(component) for component in components)
+    serial = uuid.uuid5(SERIAL_NAMESPACE, hashlib.sha256(named.encode("utf-8")).hexdigest())
+    metadata = {"timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(epoch)),
+                "component": {"type": "application", "bom-ref": package.release, "name": package.name,
+                              "version": package.version}}
+    formulation = "[" + _object([("bom-ref", _dumps("build-environment")),
+                                 ("components", _lines(environment, " " * 6))]) + "]"
+    return _object([("bomFormat", _dumps("CycloneDX")), ("specVersion", _dumps("1.6")),
+                    ("serialNumber", _dumps(f"urn:uuid:{serial}")), ("version", _dumps(1)),
+                    ("metadata", _dumps(metadata)), ("components", _lines(components, " " * 4)),
+                    ("dependencies", _lines(dependencies, " " * 4)), ("formulation", formulation)]) + "\n"
