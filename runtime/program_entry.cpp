@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     const char* startedAs = argc > 0 ? argv[0] : nullptr;
     try {
         ProgramMain();
-        FlushHeldOutput();
+        FlushHeldOutputOrRaise();
         return EXIT_SUCCESS;
     } catch (...) {
         return ReportUnhandledError(std::current_exception(), startedAs);
