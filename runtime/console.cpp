@@ -34,13 +34,13 @@ void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where)
     }
     HeldOutput += "\r\n";
     if (OutputIsTerminal || HeldOutput.size() >= OutputBlockSize) {
-        FlushHeldOutput(where);
+        FlushHeldOutputOrRaise(where);
     }
 }
 
 void DiscardInputLine(CodePosition where)
 {
-    FlushHeldOutput(where);
+    FlushHeldOutputOrRaise(where);
     for (;;) {
         const TransferResult result = ReadSome(StandardInput, InputBlock);
         if (result.errorCode != 0) {
@@ -61,14 +61,14 @@ void DiscardInputLine(CodePosition where)
     }
 }
 
-void FlushHeldOutput(CodePosition where)
+void FlushHeldOutputOrRaise(CodePosition where)
 {
-    if (const int errorCode = WriteHeldOutput(); errorCode != 0) {
+    if (const int errorCode = TryFlushHeldOutput(); errorCode != 0) {
         throw EInOutError(errorCode, where);
     }
 }
 
-int WriteHeldOutput() noexcept
+int TryFlushHeldOutput() noexcept
 {
     const int errorCode = WriteAll(StandardOutput, HeldOutput);
     HeldOutput.clear();

@@ -60,8 +60,8 @@ void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where = Cod
 void DiscardInputLine(CodePosition where = CodePosition::Here());
 
 // Writes the output held so far; raises EInOutError at the caller's position when it cannot.
-void FlushHeldOutput(CodePosition where = CodePosition::Here());
+void FlushHeldOutputOrRaise(CodePosition where = CodePosition::Here());
 
 // Writes the output held so far without raising: returns 0 or the OS error code.
 // The output is let go either way.
-int WriteHeldOutput() noexcept;
+int TryFlushHeldOutput() noexcept;

@@ -1,3 +1,5 @@
+// The failures of the standard streams that have a text of their own: the
+// texts, the Windows codes by number, and each OS's table of its codes.
 #pragma once
 
 #include <span>

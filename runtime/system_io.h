@@ -1,13 +1,12 @@
+// The thin layer over the OS's standard streams that the console runtime stands on.
+// Error codes are the OS's own: errno on POSIX, the Windows error code on Windows.
+// Each OS has its own part, system_io_posix.cpp and system_io_windows.cpp;
+// system_io.cpp holds what is the same on both.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string_view>
-
-// The thin layer over the OS's standard streams that the console runtime stands on.
-// Error codes are the OS's own: errno on POSIX, the Windows error code on Windows.
-// Each OS has its own part, system_io_posix.cpp and system_io_windows.cpp;
-// system_io.cpp holds what is the same on both.
 
 inline constexpr int StandardInput = 0;
 inline constexpr int StandardOutput = 1;

@@ -93,7 +93,7 @@ int ReportUnhandledError(const std::exception_ptr& error, const char* startedAs)
 {
     ReportBuffer buffer;
     const std::string_view report = UnhandledErrorReport(error, startedAs, buffer);
-    if (WriteHeldOutput() != 0 || WriteAll(StandardOutput, report) != 0) {
+    if (TryFlushHeldOutput() != 0 || WriteAll(StandardOutput, report) != 0) {
         WriteAll(StandardError, report);
     }
     return EXIT_FAILURE;

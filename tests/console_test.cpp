@@ -55,7 +55,7 @@ TEST(HeldOutput, ATerminalGetsEachLineWhenItEndsAPipeWhenFlushed)
             RedirectedOutput redirection(target.writeEnd.Get());
             WriteLine({"eine Zeile"});
             EXPECT_EQ(Readable(target.readEnd.Get()), terminal);
-            FlushHeldOutput();
+            FlushHeldOutputOrRaise();
             ASSERT_TRUE(Readable(target.readEnd.Get()));
         }
         char line[64] = {};
@@ -82,7 +82,7 @@ TEST(HeldOutput, AFileGetsLargeBlocks)
     }
     EXPECT_GE(fileSize(), 64 * 1024);
     EXPECT_LT(fileSize(), 100 * 1000);
-    FlushHeldOutput();
+    FlushHeldOutputOrRaise();
     EXPECT_EQ(fileSize(), 100 * 1000);
 }
 
@@ -94,14 +94,14 @@ TEST(InOutCheck, AFailedFlushRaisesEInOutErrorAtTheCallersPosition)
     unsigned flushLine = 0;
     try {
         flushLine = CodePosition::Here().line + 1;
-        FlushHeldOutput();
+        FlushHeldOutputOrRaise();
         ADD_FAILURE() << "no EInOutError";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.ErrorCode(), ENOSPC);
         EXPECT_EQ(error.Where().line, flushLine);
         EXPECT_STREQ(error.what(), ErrorText::DiskFull);
     }
-    EXPECT_NO_THROW(FlushHeldOutput()) << "the failed output is let go, not tried again";
+    EXPECT_NO_THROW(FlushHeldOutputOrRaise()) << "the failed output is let go, not tried again";
 }
 
 // Output fails where the line that could not be written was printed: at once
@@ -165,7 +165,7 @@ TEST_P(PartialWrites, ALineOfAnyLengthArrivesWholeThroughASmallNonBlockingPipe)
     {
         RedirectedOutput redirection(pipe.writeEnd.Get());
         WriteLine({text});
-        EXPECT_NO_THROW(FlushHeldOutput());
+        EXPECT_NO_THROW(FlushHeldOutputOrRaise());
     }
     pipe.writeEnd.Close();
     reader.join();

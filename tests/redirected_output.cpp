@@ -16,14 +16,14 @@ RedirectedOutput::RedirectedOutput(int target) : saved_(::dup(STDOUT_FILENO))
 
 RedirectedOutput::~RedirectedOutput()
 {
-    WriteHeldOutput();
+    TryFlushHeldOutput();
     ::dup2(saved_.Get(), STDOUT_FILENO);
     StartConsole();
 }
 
 std::string CapturedOutput::Take()
 {
-    FlushHeldOutput();
+    FlushHeldOutputOrRaise();
     ::lseek(file_.Get(), 0, SEEK_SET);
     std::string written = ReadToEnd(file_.Get());
     if (::ftruncate(file_.Get(), 0) != 0) {
