@@ -70,8 +70,10 @@ add_custom_target(release_manifest ALL
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds} source_archive)
 else()
-find_program(RELEASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH
-             DOC "Debian's Python 3, with python3-debian, which runs packaging/make_release.py")
+include(${PROJECT_SOURCE_DIR}/cmake/release_python.cmake)
+if(NOT RELEASE_PYTHON)
+    message(FATAL_ERROR "Making the release needs Debian's python3 and python3-debian.")
+endif()
 add_custom_target(release_manifest ALL
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
             --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${PLATFORMS}

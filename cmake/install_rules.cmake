@@ -6,6 +6,7 @@
 # platform's archive and, for Linux, its Debian and RPM packages.
 set(CMAKE_INSTALL_DOCDIR share/doc/${PACKAGE_NAME} CACHE PATH "Where the documents are installed")
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/release_python.cmake)
 
 install(TARGETS kantweg senkweg COMPONENT programs)
 # The documents a user reads. An archive unpacks into a folder of its own,
@@ -97,9 +98,6 @@ if(NOT platform)
                    "${CMAKE_SYSTEM_PROCESSOR}.")
     return()
 endif()
-# Debian's own Python, which has Debian's python3-debian, makes the packages.
-find_program(RELEASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH
-             DOC "Debian's Python 3, with python3-debian, which runs packaging/make_release.py")
 if(NOT RELEASE_PYTHON)
     message(NOTICE "No package is made: that needs Debian's python3 and python3-debian.")
     return()

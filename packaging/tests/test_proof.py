@@ -1,0 +1,104 @@
+"""The reproducibility proof's comparisons, and the one way a folder is packed, on small folders."""
+
+import hashlib
+import os
+import shutil
+import tempfile
+import unittest
+from pathlib import Path
+from unittest import mock
+
+from release import ReleaseError, proof, reproducible
+
+FIXTURES = Path(__file__).parent / "fixtures"
+
+
+class BuildinfoDifferencesTest(unittest.TestCase):
+    recorded = (FIXTURES / "release.buildinfo").read_text(encoding="utf-8")
+
+    def test_the_same_record_differs_nowhere(self):
+        self.assertEqual(proof.differences(self.recorded, self.recorded), [])
+
+    def test_each_changed_package_field_and_variable_is_named(self):
+        here = (self.recorded.replace("libc6-dev:amd64 (= 2.36-9+deb12u15)", "libc6-dev:amd64 (= 0)")
+                .replace("Build-Architecture: amd64", "Build-Architecture: arm64")
+                .replace(' SOURCE_DATE_EPOCH="1797465600"', ' SOURCE_DATE_EPOCH="1"')
+                .replace(" cmake (= 3.25.1-1),\n", ""))
+        self.assertEqual(proof.differences(self.recorded, here), [
+            ("Build-Architecture", "amd64", "arm64"), ("SOURCE_DATE_EPOCH", "1797465600", "1"),
+            ("cmake", "3.25.1-1", "(none)"), ("libc6-dev:amd64", "2.36-9+deb12u15", "0")])
+
+
+class CompareTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.top = Path(folder.name)
+        self.first = self.release("first", {"p.tar": None, "p.txt": b"text\n"})
+        self.second = self.top / "second" / "build" / "packages"
+        shutil.copytree(self.first, self.second)
+
+    def release(self, name, files):
+        folder = self.top / name / "build" / "packages"
+        folder.mkdir(parents=True)
+        for file, content in files.items():
+            if content is None:
+                content_dir = self.top / "content"
+                (content_dir / "p").mkdir(parents=True, exist_ok=True)
+                (content_dir / "p" / "file").write_text("inside\n", encoding="utf-8")
+                reproducible.pack_folder(content_dir, "p", folder / file, 0)
+            else:
+                (folder / file).write_bytes(content)
+        sums = "".join(f"{hashlib.sha256((folder / f).read_bytes()).hexdigest()}  {f}\n" for f in sorted(files))
+        (folder / "p-SHA256SUMS").write_text(sums, encoding="utf-8")
+        return folder
+
+    def test_the_same_files_pass_with_their_sizes_and_checksums(self):
+        listed = proof.compare(self.first, self.second)
+        self.assertEqual([name for name, _, _ in listed], ["p-SHA256SUMS", "p.tar", "p.txt"])
+        self.assertEqual(listed[2][1:], (5, hashlib.sha256(b"text\n").hexdigest()))
+
+    def test_each_fault_of_the_proof_is_named(self):
+        cases = [
+            ("a file differs", lambda: (self.second / "p.txt").write_bytes(b"other\n"),
+             "different release files: p.txt"),
+            ("a file is missing", lambda: (self.second / "p.txt").unlink(), "different release files: p.txt"),
+            ("a file holds where it was built", lambda: [
+                (folder / "p.txt").write_text(f"built in {self.top}/first\n", encoding="utf-8")
+                for folder in (self.first, self.second)], "hold the path they were built in: p.txt/p.txt"),
+            ("the checksums are not those of the files", lambda: [
+                (folder / "p-SHA256SUMS").write_text("0  p.txt\n", encoding="utf-8")
+                for folder in (self.first, self.second)], "does not hold the checksum of every other file"),
+        ]
+        for name, fault, message in cases:
+            with self.subTest(name):
+                self.setUp()
+                fault()
+                # diffoscope, where it is installed, shows what differs: not wanted here.
+                with mock.patch("release.proof.shutil.which", return_value=None), \
+                     self.assertRaisesRegex(ReleaseError, message):
+                    proof.compare(self.first, self.second)
+
+
+class PackFolderTest(unittest.TestCase):
+    def test_the_same_files_give_the_same_bytes_whatever_their_times_modes_and_the_umask(self):
+        packed = []
+        for umask, mode, time in ((0o022, 0o644, 1), (0o077, 0o600, 2_000_000_000)):
+            with tempfile.TemporaryDirectory() as work:
+                previous = os.umask(umask)
+                try:
+                    (Path(work) / "p" / "bin").mkdir(parents=True)
+                    for name in ("b", "a"):
+                        file = Path(work) / "p" / name
+                        file.write_text(name, encoding="utf-8")
+                        file.chmod(mode)
+                        os.utime(file, (time, time))
+                    reproducible.pack_folder(work, "p", Path(work) / "p.tar.gz", 1797465600)
+                    packed.append((Path(work) / "p.tar.gz").read_bytes())
+                finally:
+                    os.umask(previous)
+        self.assertEqual(packed[0], packed[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
