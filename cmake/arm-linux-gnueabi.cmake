@@ -1,7 +1,7 @@
 # Cross build for 32-bit ARM Linux with Debian's armel cross compiler, whose
 # code and libraries are ARMv5TE with soft float: so the programs run on every
 # 32-bit ARM from the ARMv6 of the first Raspberry Pi on. Linked with Debian's
-# own libc6-dev:armel, unpacked into the tree, as cmake/platforms.cmake says.
+# own libc6-dev:armel, unpacked into the tree, as cmake/platforms.json says.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CROSS_TRIPLET arm-linux-gnueabi)

@@ -3,7 +3,7 @@
 # /usr/<triplet>, which it searches before anything else, even before a
 # --sysroot. That library is libc6-dev:ARCH in /usr/lib/<multiarch> and
 # /usr/include/<multiarch>, installed through multiarch; or, for a platform
-# whose entry in cmake/platforms.cmake says UNPACKED, the same folders below
+# whose entry in cmake/platforms.json says unpacked, the same folders below
 # the build tree, where this file unpacks it with its kernel headers, each at
 # the version apt offers, from .debs fetched once and kept in DEBIAN_PACKAGES_CACHE.
 # A native compiler uses Debian's already, and is left as it is. The C++ and
@@ -83,7 +83,7 @@ endif()
 set(C_LIBRARY_DIR ${root}/usr/lib/${multiarch})
 if(NOT EXISTS ${C_LIBRARY_DIR}/libc.a AND CMAKE_TOOLCHAIN_FILE)
     message(FATAL_ERROR "${C_LIBRARY_DIR}/libc.a is missing: the programs for ${multiarch} are linked with the "
-                        "libc6-dev of that architecture that cmake/platforms.cmake names")
+                        "libc6-dev of that architecture that cmake/platforms.json names")
 endif()
 set(cross_libc /usr/${CROSS_TRIPLET})
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.a OUTPUT_VARIABLE libc

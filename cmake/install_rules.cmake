@@ -94,7 +94,7 @@ foreach(name ${PLATFORMS})
     endif()
 endforeach()
 if(NOT platform)
-    message(NOTICE "No package is made: cmake/platforms.cmake has no platform of ${CMAKE_SYSTEM_NAME} on "
+    message(NOTICE "No package is made: cmake/platforms.json has no platform of ${CMAKE_SYSTEM_NAME} on "
                    "${CMAKE_SYSTEM_PROCESSOR}.")
     return()
 endif()

@@ -1,82 +1,95 @@
-# The platforms the programs are built for, one entry each. Everything that
-# builds, tests or packages the programs of a platform takes its facts from here:
+# Reads the table of platforms, cmake/platforms.json, which has one entry for
+# each platform the programs are built for: everything that builds, tests or
+# packages the programs of a platform takes its facts from here. It sets PLATFORMS,
+# their names in the table's order, and for each field but the name
+# platform_<name>_<FIELD> (TITLE for title; a list for an array, TRUE or FALSE for a flag):
 #   name        also the name of its configure, build and workflow presets
-#   TOOLCHAIN   its toolchain file in cmake/, whose CMAKE_SYSTEM_NAME and
+#   title       how the documents name it
+#   toolchain   its toolchain file in cmake/, whose CMAKE_SYSTEM_NAME and
 #               CMAKE_SYSTEM_PROCESSOR are the platform's system and processor:
 #               a tree builds for the platform of both, and the platform of this
 #               machine's (the host's) is the native one, every other is cross-built
-#   RUN         how tests run its programs on another machine than its own: the
+#   run         how tests run its programs on another machine than its own: the
 #               runner and its options; qemu's static build, which runs in an empty
 #               root as the programs do
-#   BUILD_TOOLS the Debian packages that bring its compiler on another machine;
+#   build_tools the Debian packages that bring its compiler on another machine;
 #               on its own, Debian's g++
-#   RUN_TOOLS   the Debian packages that bring its runner
-#   C_LIBRARY   the Debian package of the current C library its programs are
+#   run_tools   the Debian packages that bring its runner
+#   c_library   the Debian package of the current C library its programs are
 #               linked with, of its Debian architecture, installed through multiarch;
-#               none where Debian 12 has none but the cross compiler's own
-#   UNPACKED    where multiarch cannot hold C_LIBRARY at the newest version Debian 12
-#               offers: it and the packages of RECORDED of its architecture (the
-#               kernel headers) are not installed but fetched and unpacked into the
-#               build tree when it is cross-built (cmake/debian_c_library.cmake)
-#   RECORDED    the Debian packages besides C_LIBRARY whose files go into its
+#               "" where Debian 12 has none but the cross compiler's own
+#   unpacked    true where multiarch cannot hold c_library at the newest version
+#               Debian 12 offers: it and the packages of recorded of its architecture
+#               (the kernel headers) are not installed but fetched and unpacked into
+#               the build tree when it is cross-built (cmake/debian_c_library.cmake)
+#   recorded    the Debian packages besides c_library whose files go into its
 #               programs (compiler, binutils, C++ libraries, kernel headers), whose
 #               versions the release's record of its build environment names; as
 #               on another machine, where they are Debian's cross packages: on its
 #               own they are Debian's, whose names lack the cross packages' suffix
 #               (g++-12 for g++-12-aarch64-linux-gnu, libgcc-12-dev for libgcc-12-dev-arm64-cross)
-#   ARCHIVE     the platform as the name of its archive says it
-#   DEBIAN      the Debian architectures whose .deb holds its programs
-#   RPM         the architecture of its .rpm
+#   archive     the platform as the name of its archive says it
+#   debian      the Debian architectures whose .deb holds its programs; [] for none
+#   rpm         the architecture of its .rpm; "" for none
+#   note        if there is one, why the entry is as it is; for its readers only
+# A field missing or of the wrong kind stops configure, naming the platform and the field.
 #
 # Run as a script, it prints the Debian packages of every platform's tools on this machine,
 # and on a second line those that builds unpack instead of installing them:
 #   cmake -P cmake/platforms.cmake
-set(PLATFORMS "")
-macro(platform name)
-    cmake_parse_arguments(platform_${name} "UNPACKED" "TOOLCHAIN;C_LIBRARY;ARCHIVE;RPM"
-                          "RUN;BUILD_TOOLS;RUN_TOOLS;RECORDED;DEBIAN" ${ARGN})
-    list(APPEND PLATFORMS ${name})
-endmacro()
-
-platform(linux-x86_64 TOOLCHAIN x86_64-linux-gnu.cmake RUN qemu-x86_64-static
-         BUILD_TOOLS g++-x86-64-linux-gnu RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:amd64
-         RECORDED g++-12-x86-64-linux-gnu gcc-12-x86-64-linux-gnu binutils-x86-64-linux-gnu libbinutils
-                  libstdc++-12-dev-amd64-cross libgcc-12-dev-amd64-cross linux-libc-dev:amd64
-         ARCHIVE linux-x86_64 DEBIAN amd64 RPM x86_64)
-platform(linux-arm64 TOOLCHAIN aarch64-linux-gnu.cmake RUN qemu-aarch64-static
-         BUILD_TOOLS g++-aarch64-linux-gnu RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:arm64
-         RECORDED g++-12-aarch64-linux-gnu gcc-12-aarch64-linux-gnu binutils-aarch64-linux-gnu libbinutils
-                  libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross linux-libc-dev:arm64
-         ARCHIVE linux-arm64 DEBIAN arm64 RPM aarch64)
-# ARMv5TE soft-float code, which runs on the ARMv6 of the first Raspberry Pi and
-# Pi Zero and on every later 32-bit ARM; so the tests run it on that CPU. Its
-# Debian packages are for armhf, the architecture of Raspberry Pi OS and of
-# Debian on 32-bit ARM, and for armel. Debian 12's security suite has no armel,
-# so its libc6-dev:armel is older than the other architectures' and multiarch,
-# which holds them all at one version, cannot install it: it is unpacked.
-platform(linux-armel TOOLCHAIN arm-linux-gnueabi.cmake RUN qemu-arm-static -cpu arm1176
-         BUILD_TOOLS g++-arm-linux-gnueabi RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:armel UNPACKED
-         RECORDED g++-12-arm-linux-gnueabi gcc-12-arm-linux-gnueabi binutils-arm-linux-gnueabi libbinutils
-                  libstdc++-12-dev-armel-cross libgcc-12-dev-armel-cross linux-libc-dev:armel
-         ARCHIVE linux-arm-32bit-armv6-and-later DEBIAN armhf armel)
-# i686 code without SSE, as Debian's i386 is: so the tests run it on the
-# Pentium II, the i686 without SSE.
-platform(linux-i386 TOOLCHAIN i686-linux-gnu.cmake RUN qemu-i386-static -cpu pentium2
-         BUILD_TOOLS g++-i686-linux-gnu RUN_TOOLS qemu-user-static C_LIBRARY libc6-dev:i386
-         RECORDED g++-12-i686-linux-gnu gcc-12-i686-linux-gnu binutils-i686-linux-gnu libbinutils
-                  libstdc++-12-dev-i386-cross libgcc-12-dev-i386-cross linux-libc-dev:i386
-         ARCHIVE linux-i386 DEBIAN i386 RPM i686)
-platform(linux-riscv64 TOOLCHAIN riscv64-linux-gnu.cmake RUN qemu-riscv64-static
-         BUILD_TOOLS g++-riscv64-linux-gnu RUN_TOOLS qemu-user-static
-         RECORDED g++-12-riscv64-linux-gnu gcc-12-riscv64-linux-gnu binutils-riscv64-linux-gnu libbinutils
-                  libstdc++-12-dev-riscv64-cross libgcc-12-dev-riscv64-cross libc6-dev-riscv64-cross
-                  linux-libc-dev-riscv64-cross
-         ARCHIVE linux-riscv64 DEBIAN riscv64)
-platform(windows TOOLCHAIN mingw-w64-x86_64.cmake RUN wine64
-         BUILD_TOOLS g++-mingw-w64-x86-64 RUN_TOOLS wine64
-         RECORDED g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
-                  mingw-w64-x86-64-dev mingw-w64-common
-         ARCHIVE win64)
+include(${CMAKE_CURRENT_LIST_DIR}/json_field.cmake)
+# read_platform_table(file): sets PLATFORMS and each platform's fields from the table in file.
+function(read_platform_table file)
+    # Each field but the name, with the JSON type of its value; and those a platform
+    # leaves empty where it has no such thing.
+    set(fields title:STRING toolchain:STRING run:ARRAY build_tools:ARRAY run_tools:ARRAY c_library:STRING
+               unpacked:BOOLEAN recorded:ARRAY archive:STRING debian:ARRAY rpm:STRING)
+    set(may_be_empty c_library debian rpm)
+    file(READ ${file} table)
+    # A configure that read the table is stale when it changes.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(RELATIVE_PATH where ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.. ${file})
+    string(JSON type ERROR_VARIABLE error TYPE "${table}" platforms)
+    if(error)
+        message(FATAL_ERROR "${where} is not an object with the field \"platforms\": ${error}")
+    elseif(NOT type STREQUAL "ARRAY")
+        message(FATAL_ERROR "${where}: \"platforms\" is a JSON ${type}, not an array of the platforms' entries.")
+    endif()
+    string(JSON count LENGTH "${table}" platforms)
+    if(count EQUAL 0)
+        message(FATAL_ERROR "${where} has no platform: give \"platforms\" an entry for each.")
+    endif()
+    set(names "")
+    foreach(index RANGE 1 ${count})
+        math(EXPR position "${index} - 1")
+        string(JSON type TYPE "${table}" platforms ${position})
+        if(NOT type STREQUAL "OBJECT")
+            message(FATAL_ERROR "${where}: platform number ${index} is a JSON ${type}, not an object of its fields.")
+        endif()
+        string(JSON entry GET "${table}" platforms ${position})
+        json_field(name "${entry}" "${where}, platform number ${index}" name STRING)
+        list(FIND names "${name}" earlier)
+        if(earlier GREATER_EQUAL 0)
+            message(FATAL_ERROR "${where}: two platforms are named ${name}: give each a name of its own.")
+        endif()
+        list(APPEND names ${name})
+        foreach(field_and_type ${fields})
+            string(REPLACE ":" ";" field_and_type ${field_and_type})
+            list(GET field_and_type 0 field)
+            list(GET field_and_type 1 type)
+            list(FIND may_be_empty ${field} optional)
+            set(empty_allowed "")
+            if(optional GREATER_EQUAL 0)
+                set(empty_allowed MAY_BE_EMPTY)
+            endif()
+            json_field(value "${entry}" "${where}, platform ${name}" ${field} ${type} ${empty_allowed})
+            string(TOUPPER ${field} variable)
+            set(platform_${name}_${variable} "${value}" PARENT_SCOPE)
+        endforeach()
+    endforeach()
+    set(PLATFORMS ${names} PARENT_SCOPE)
+endfunction()
+read_platform_table(${CMAKE_CURRENT_LIST_DIR}/platforms.json)
 
 # Each platform's system and processor, as its toolchain file names them:
 # platform_<name>_SYSTEM and platform_<name>_PROCESSOR.
