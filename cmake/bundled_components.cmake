@@ -18,7 +18,7 @@
 # notices, the Debian package's Built-Using, the RPM package's Provides:
 # bundled(), the bill of materials and the archive of Debian sources are all
 # made from this file, which read_bundled_components() reads. Every program
-# must hold the same libraries.
+# must hold the same libraries; linked_files() is what reads their link maps.
 #
 #   cmake -DBUILD_DIR=... -DMAPS=a.map;b.map -DOUTPUT=.../bundled_components.tsv -P bundled_components.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -84,16 +84,11 @@ function(read_libraries prefix)
     set(${prefix}_SOURCES ${sources} PARENT_SCOPE)
 endfunction()
 
-if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    return()
-endif()
-
-read_libraries(library)
-
-# The files from outside the tree, or from the packages unpacked in it, that
-# went into the program of one link map.
-function(linked_files map output)
-    unpacked_packages_dir(${BUILD_DIR} unpacked)
+# linked_files(tree map out): the files from outside the tree, or from the
+# packages unpacked in it, that went into the program whose link map is map,
+# each once, by its real path.
+function(linked_files tree map out)
+    unpacked_packages_root(${tree} unpacked)
     file(STRINGS ${map} lines REGEX "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
     set(files "")
     foreach(line ${lines})
@@ -106,18 +101,23 @@ function(linked_files map output)
             continue()
         endif()
         file(REAL_PATH ${path} path)
-        cmake_path(IS_PREFIX BUILD_DIR ${path} NORMALIZE in_tree)
+        cmake_path(IS_PREFIX tree ${path} NORMALIZE in_tree)
         cmake_path(IS_PREFIX unpacked ${path} NORMALIZE is_unpacked)
         if(NOT in_tree OR is_unpacked)
             list(APPEND files ${path})
         endif()
     endforeach()
     list(REMOVE_DUPLICATES files)
-    set(${output} ${files} PARENT_SCOPE)
+    set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    return()
+endif()
+
+read_libraries(library)
 foreach(map ${MAPS})
-    linked_files(${map} files)
+    linked_files(${BUILD_DIR} ${map} files)
     list(SORT files)
     if(DEFINED first_files AND NOT files STREQUAL first_files)
         message(FATAL_ERROR "${map} links other library files than ${first_map}: the programs of a platform must hold "

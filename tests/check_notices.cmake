@@ -19,13 +19,12 @@ macro(expect_found text part message)
     endif()
 endmacro()
 
-# The names of the files from outside the tree in the link maps.
+# The names of the files the link maps took from outside the tree.
 set(linked "")
 foreach(map ${MAPS})
-    file(STRINGS ${map} lines REGEX "^(LOAD /[^ ]+\\.o|/[^ (]+\\.a\\()")
-    foreach(line ${lines})
-        string(REGEX REPLACE "^LOAD |\\(.*$" "" path "${line}")
-        cmake_path(GET path FILENAME name)
+    linked_files(${TREE} ${map} files)
+    foreach(file ${files})
+        cmake_path(GET file FILENAME name)
         list(APPEND linked ${name})
     endforeach()
 endforeach()
