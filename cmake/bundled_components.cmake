@@ -13,10 +13,12 @@
 #   SOURCE            its own ${source:Package} and
 #   SOURCE_VERSION    ${source:Version}
 #   COPYRIGHT         its copyright file
-# The notices, the Debian package's Built-Using, the RPM package's
-# Provides: bundled(), the bill of materials and the archive of Debian sources
-# are all made from this file, which read_bundled_components() reads. Every
-# program must hold the same libraries.
+# A package's library, with its name and license, is the entry of
+# packaging/libraries.json whose "packages" match it (read_libraries). The
+# notices, the Debian package's Built-Using, the RPM package's Provides:
+# bundled(), the bill of materials and the archive of Debian sources are all
+# made from this file, which read_bundled_components() reads. Every program
+# must hold the same libraries; linked_files() is what reads their link maps.
 #
 #   cmake -DBUILD_DIR=... -DMAPS=a.map;b.map -DOUTPUT=.../bundled_components.tsv -P bundled_components.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -38,32 +40,55 @@ function(read_bundled_components file prefix)
     set(${prefix}_COUNT ${index} PARENT_SCOPE)
 endfunction()
 
-if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    return()
-endif()
 include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+cmake_path(SET LIBRARIES_FILE NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../packaging/libraries.json)
 
-# The libraries a program can hold, by the Debian source of their code: their
-# name, license and the Debian packages that carry their files. A package whose
-# own source is another (a cross or mingw-w64 build of it) names the version
-# it was built from in its Built-Using.
-set(libraries "")
-macro(library source)
-    cmake_parse_arguments(library_${source} "" "NAME;LICENSE;PACKAGES" "" ${ARGN})
-    list(APPEND libraries ${source})
-endmacro()
-library(glibc NAME "GNU C Library" LICENSE "LGPL-2.1-or-later" PACKAGES "^libc6-dev")
-library(gcc-12 NAME "GCC runtime libraries" LICENSE "GPL-3.0-or-later WITH GCC-exception-3.1"
-        PACKAGES "^(libstdc[+][+]-12-dev|libgcc-12-dev|g[+][+]-mingw-w64|gcc-mingw-w64)")
-# The runtime's own code is ZPL-2.1, its start-up code (crt) public domain, and
-# the number formatting of its printf David M. Gay's gdtoa, under Lucent's notice.
-library(mingw-w64 NAME "mingw-w64 runtime" LICENSE "ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent"
-        PACKAGES "^mingw-w64-")
+# read_libraries(prefix): reads LIBRARIES_FILE, the libraries a program can
+# hold, keyed by the Debian source of their code: sets <prefix>_SOURCES and,
+# for each source, <prefix>_<source>_NAME, _LICENSE (an SPDX expression) and
+# _PACKAGES, the regular expression of the Debian packages that carry its
+# files. A package whose own source is another (a cross or mingw-w64 build of
+# it) names the version it was built from in its Built-Using. Fails, saying
+# what is wrong, where the table is empty or malformed.
+function(read_libraries prefix)
+    file(READ ${LIBRARIES_FILE} json)
+    string(JSON count ERROR_VARIABLE error LENGTH "${json}" libraries)
+    if(error)
+        message(FATAL_ERROR "${LIBRARIES_FILE} is not the table of libraries, {\"libraries\": [...]}: ${error}")
+    elseif(count EQUAL 0)
+        message(FATAL_ERROR "${LIBRARIES_FILE} names no library: it must name every library a program can hold")
+    endif()
+    set(sources "")
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+        foreach(key source name license packages)
+            string(JSON type ERROR_VARIABLE error TYPE "${json}" libraries ${i} ${key})
+            set(value "")
+            if(type STREQUAL "STRING")
+                string(JSON value GET "${json}" libraries ${i} ${key})
+            endif()
+            if(value STREQUAL "")
+                message(FATAL_ERROR "${LIBRARIES_FILE}: library ${i} of \"libraries\" has no \"${key}\", "
+                                    "which must be a string that is not empty")
+            endif()
+            set(${key} "${value}")
+        endforeach()
+        if(source IN_LIST sources)
+            message(FATAL_ERROR "${LIBRARIES_FILE} names the library of ${source} twice")
+        endif()
+        list(APPEND sources ${source})
+        set(${prefix}_${source}_NAME "${name}" PARENT_SCOPE)
+        set(${prefix}_${source}_LICENSE "${license}" PARENT_SCOPE)
+        set(${prefix}_${source}_PACKAGES "${packages}" PARENT_SCOPE)
+    endforeach()
+    set(${prefix}_SOURCES ${sources} PARENT_SCOPE)
+endfunction()
 
-# The files from outside the tree, or from the packages unpacked in it, that
-# went into the program of one link map.
-function(linked_files map output)
-    unpacked_packages_dir(${BUILD_DIR} unpacked)
+# linked_files(tree map out): the files from outside the tree, or from the
+# packages unpacked in it, that went into the program whose link map is map,
+# each once, by its real path.
+function(linked_files tree map out)
+    unpacked_packages_root(${tree} unpacked)
     file(STRINGS ${map} lines REGEX "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
     set(files "")
     foreach(line ${lines})
@@ -76,18 +101,23 @@ function(linked_files map output)
             continue()
         endif()
         file(REAL_PATH ${path} path)
-        cmake_path(IS_PREFIX BUILD_DIR ${path} NORMALIZE in_tree)
+        cmake_path(IS_PREFIX tree ${path} NORMALIZE in_tree)
         cmake_path(IS_PREFIX unpacked ${path} NORMALIZE is_unpacked)
         if(NOT in_tree OR is_unpacked)
             list(APPEND files ${path})
         endif()
     endforeach()
     list(REMOVE_DUPLICATES files)
-    set(${output} ${files} PARENT_SCOPE)
+    set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    return()
+endif()
+
+read_libraries(library)
 foreach(map ${MAPS})
-    linked_files(${map} files)
+    linked_files(${BUILD_DIR} ${map} files)
     list(SORT files)
     if(DEFINED first_files AND NOT files STREQUAL first_files)
         message(FATAL_ERROR "${map} links other library files than ${first_map}: the programs of a platform must hold "
@@ -111,17 +141,28 @@ list(REMOVE_DUPLICATES packages)
 
 set(lines "")
 foreach(package ${packages})
+    list(SORT files_of_${package})
+    list(REMOVE_DUPLICATES files_of_${package})
+    list(JOIN files_of_${package} ", " file_names)
     set(upstream "")
-    foreach(source ${libraries})
+    foreach(source ${library_SOURCES})
         if(package MATCHES "${library_${source}_PACKAGES}")
-            set(upstream ${source})
+            list(APPEND upstream ${source})
         endif()
     endforeach()
-    if(NOT upstream)
-        message(FATAL_ERROR "The programs hold files of ${package} (${files_of_${package}}), "
-                            "whose library cmake/bundled_components.cmake does not know")
+    list(LENGTH upstream matches)
+    list(JOIN upstream ", " sources)
+    if(matches EQUAL 0)
+        message(FATAL_ERROR "The programs hold files of ${package} (${file_names}), whose library "
+                            "${LIBRARIES_FILE} does not know: the \"packages\" of its entry must match the package")
+    elseif(matches GREATER 1)
+        message(FATAL_ERROR "The programs hold files of ${package} (${file_names}), which the \"packages\" of "
+                            "several libraries of ${LIBRARIES_FILE} match (${sources}): one library's must")
     endif()
     debian_package_facts(${BUILD_DIR} ${package} facts)
+    if(NOT facts_FOUND)
+        message(FATAL_ERROR "dpkg names ${package} the owner of ${file_names}, but has it not installed")
+    endif()
     set(version ${facts_VERSION})
     set(source_package ${facts_SOURCE})
     set(source_version ${facts_SOURCE_VERSION})
@@ -133,9 +174,6 @@ foreach(package ${packages})
     else()
         message(FATAL_ERROR "${package} is built from ${source_package}, and its Built-Using names no ${upstream}")
     endif()
-    list(SORT files_of_${package})
-    list(REMOVE_DUPLICATES files_of_${package})
-    list(JOIN files_of_${package} ", " file_names)
     set(NAME "${library_${upstream}_NAME} (${file_names})")
     set(UPSTREAM ${upstream})
     set(UPSTREAM_VERSION ${upstream_version})

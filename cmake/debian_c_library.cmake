@@ -4,8 +4,9 @@
 # --sysroot. That library is libc6-dev:ARCH in /usr/lib/<multiarch> and
 # /usr/include/<multiarch>, installed through multiarch; or, for a platform
 # whose entry in cmake/platforms.json says unpacked, the same folders below
-# the build tree, where this file unpacks it with its kernel headers, each at
-# the version apt offers, from .debs fetched once and kept in DEBIAN_PACKAGES_CACHE.
+# the build tree's own root, into which this file has dpkg install it with its
+# kernel headers, each at the version apt offers, from .debs fetched once and
+# kept in DEBIAN_PACKAGES_CACHE (cmake/debian_packages.cmake keeps that root).
 # A native compiler uses Debian's already, and is left as it is. The C++ and
 # support libraries stay the compiler's own.
 # Sets C_LIBRARY_DIR, the folder of the C library the programs are linked with.
@@ -30,17 +31,14 @@ foreach(name ${PLATFORMS})
     endif()
 endforeach()
 
-# Fetches, checks against apt's signed index and unpacks them into this tree,
-# unless its manifest has them at apt's versions already; and hands the folder
-# on to the tree's checks of the compiler.
+# Fetches, checks against apt's signed index and has dpkg install them into
+# this tree's root, unless its database has them at apt's versions already;
+# and hands the root on to the tree's checks of the compiler.
 function(unpack_c_library packages)
     set(DEBIAN_PACKAGES_CACHE ${DEBIAN_CACHE_DIR}/debian-packages CACHE PATH
-        "Where the Debian packages a build unpacks instead of installing them are kept once fetched")
-    unpacked_packages_dir(${CMAKE_BINARY_DIR} dir)
-    set(current FALSE)
-    if(EXISTS ${dir}/packages.tsv)
-        set(current TRUE)
-    endif()
+        "Where the Debian packages a build installs into its own tree are kept once fetched")
+    unpacked_packages_root(${CMAKE_BINARY_DIR} root)
+    set(current TRUE)
     foreach(package ${packages})
         apt_index_record(${package} offered_${package})
         if(NOT offered_${package}_FOUND)
@@ -48,7 +46,7 @@ function(unpack_c_library packages)
             message(FATAL_ERROR "apt knows no ${package}, which the programs for ${multiarch} are linked with: "
                                 "dpkg --add-architecture ${architecture} && apt-get update")
         endif()
-        debian_package_facts(${CMAKE_BINARY_DIR} ${package} unpacked)
+        dpkg_package_facts(${root} ${package} unpacked)
         if(NOT unpacked_FOUND OR NOT unpacked_VERSION STREQUAL offered_${package}_VERSION)
             set(current FALSE)
         endif()
@@ -56,13 +54,16 @@ function(unpack_c_library packages)
     if(current)
         return()
     endif()
-    file(REMOVE_RECURSE ${dir})
+    set(debs "")
     foreach(package ${packages})
-        set(version ${offered_${package}_VERSION})
-        fetch_debian_package(${package}=${version} ${offered_${package}_CHECKSUM} ${offered_${package}_FILE}
-                             ${DEBIAN_PACKAGES_CACHE} "The programs for ${multiarch} are linked with it" deb)
-        unpack_debian_package(${CMAKE_BINARY_DIR} ${deb})
-        message(STATUS "Unpacked ${package} ${version} into ${dir}/root")
+        fetch_debian_package(${package}=${offered_${package}_VERSION} ${offered_${package}_CHECKSUM}
+                             ${offered_${package}_FILE} ${DEBIAN_PACKAGES_CACHE}
+                             "The programs for ${multiarch} are linked with it" deb)
+        list(APPEND debs ${deb})
+    endforeach()
+    install_into_tree(${CMAKE_BINARY_DIR} "${debs}")
+    foreach(package ${packages})
+        message(STATUS "Installed ${package} ${offered_${package}_VERSION} into ${root}")
     endforeach()
 endfunction()
 
@@ -74,8 +75,7 @@ if(unpacked)
             return()
         endif()
         unpack_c_library("${unpacked}")
-        unpacked_packages_dir(${CMAKE_BINARY_DIR} dir)
-        set(C_LIBRARY_ROOT ${dir}/root)
+        unpacked_packages_root(${CMAKE_BINARY_DIR} C_LIBRARY_ROOT)
     endif()
     set(root ${C_LIBRARY_ROOT})
     list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES C_LIBRARY_ROOT)

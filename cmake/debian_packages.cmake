@@ -1,13 +1,12 @@
 # What is known of the Debian packages whose files go into the programs: one
-# answer, from dpkg for an installed package, and from the manifest a build
-# tree keeps beside the packages it unpacked instead of installing them
-# (cmake/debian_c_library.cmake does so where multiarch cannot hold a C library
-# at its newest version). A tree's unpacked packages are in
-#   <tree>/debian-packages/root            their files, as dpkg-deb -x unpacks them
-#   <tree>/debian-packages/packages.tsv    one line per package, the fields of
-#                                          debian_package_fields, tab-separated
-#   <tree>/debian-packages/<PACKAGE>.list  its files, one absolute path a line
-# The fields:
+# answer, from dpkg-query. A package is installed on the machine, or installed
+# by dpkg into a build tree's own root instead, where multiarch cannot hold it
+# at the version the programs need (cmake/debian_c_library.cmake does so for a
+# C library at its newest version). A tree's root and its dpkg database are
+#   <tree>/debian-packages/root              the packages' files, below /
+#   <tree>/debian-packages/root/var/lib/dpkg the database, as dpkg --root keeps it
+# and every question is asked of each tree's database first, then of the
+# machine's. The facts of a package:
 #   PACKAGE         the package as dpkg names it, NAME:ARCH where it is of several architectures
 #   VERSION         its version
 #   SOURCE          its ${source:Package} and
@@ -57,40 +56,30 @@ function(debian_source_package source version prefix)
     endforeach()
 endfunction()
 
-# unpacked_packages_dir(tree out): where the tree keeps the packages it unpacked.
+# unpacked_packages_dir(tree out): where the tree keeps the packages it
+# installs instead of the machine: their root and dpkg's log.
 function(unpacked_packages_dir tree out)
     set(${out} ${tree}/debian-packages PARENT_SCOPE)
 endfunction()
 
-# Sets <prefix>_<field> in the caller's scope from a line of fields, tab-separated.
-macro(debian_package_set_fields prefix line)
-    string(REPLACE "\t" ";" debian_package_values "${line}")
-    foreach(debian_package_field debian_package_value IN ZIP_LISTS debian_package_fields debian_package_values)
-        set(${prefix}_${debian_package_field} "${debian_package_value}" PARENT_SCOPE)
-    endforeach()
-endmacro()
+# unpacked_packages_root(tree out): the root the tree's packages are installed
+# into, whose dpkg database is its var/lib/dpkg.
+function(unpacked_packages_root tree out)
+    unpacked_packages_dir(${tree} dir)
+    set(${out} ${dir}/root PARENT_SCOPE)
+endfunction()
 
-# debian_package_facts(trees package prefix): sets <prefix>_<field> for every
+# dpkg_package_facts(root package prefix): sets <prefix>_<field> for every
 # field of the Debian package (NAME or NAME:ARCH), and <prefix>_FOUND, whether
-# the package is installed or unpacked in one of the trees (a list).
-function(debian_package_facts trees package prefix)
-    foreach(tree ${trees})
-        unpacked_packages_dir(${tree} dir)
-        set(lines "")
-        if(EXISTS ${dir}/packages.tsv)
-            file(STRINGS ${dir}/packages.tsv lines)
-        endif()
-        foreach(line ${lines})
-            string(REGEX REPLACE "\t.*$" "" name "${line}")
-            string(REGEX REPLACE ":.*$" "" name_alone "${name}")
-            if(package STREQUAL name OR package STREQUAL name_alone)
-                debian_package_set_fields(${prefix} "${line}")
-                set(${prefix}_FOUND TRUE PARENT_SCOPE)
-                return()
-            endif()
-        endforeach()
-    endforeach()
-    execute_process(COMMAND dpkg-query -W "-f=\${db:Status-Status}\t\${binary:Package}\t\${Version}\t\${source:Package}\t\${source:Version}\t\${Built-Using}\n"
+# dpkg has it installed: in the root given (its files below it, its database
+# in it; none where it has no database), or on the machine where root is "".
+function(dpkg_package_facts root package prefix)
+    set(database "")
+    if(root)
+        set(database --admindir=${root}/var/lib/dpkg)
+    endif()
+    execute_process(COMMAND dpkg-query ${database} -W
+                            "-f=\${db:Status-Status}\t\${binary:Package}\t\${Version}\t\${source:Package}\t\${source:Version}\t\${Built-Using}\n"
                             ${package}
                     OUTPUT_VARIABLE lines RESULT_VARIABLE status ERROR_QUIET)
     string(REGEX MATCH "(^|\n)installed\t[^\n]*" line "${lines}")
@@ -99,87 +88,125 @@ function(debian_package_facts trees package prefix)
         set(${prefix}_FOUND FALSE PARENT_SCOPE)
         return()
     endif()
-    set(copyright /usr/share/doc/${CMAKE_MATCH_1}/copyright)
+    set(copyright ${root}/usr/share/doc/${CMAKE_MATCH_1}/copyright)
     string(REGEX REPLACE "^installed\t" "" line "${line}")
-    debian_package_set_fields(${prefix} "${line}\t${copyright}")
+    string(REPLACE "\t" ";" values "${line}\t${copyright}")
+    foreach(field value IN ZIP_LISTS debian_package_fields values)
+        set(${prefix}_${field} "${value}" PARENT_SCOPE)
+    endforeach()
     set(${prefix}_FOUND TRUE PARENT_SCOPE)
 endfunction()
 
+# tree_dpkg_roots(trees out): the roots of those of the trees (a list) that
+# have packages installed into them.
+function(tree_dpkg_roots trees out)
+    set(roots "")
+    foreach(tree ${trees})
+        unpacked_packages_root(${tree} root)
+        if(EXISTS ${root}/var/lib/dpkg/status)
+            list(APPEND roots ${root})
+        endif()
+    endforeach()
+    set(${out} ${roots} PARENT_SCOPE)
+endfunction()
+
+# debian_package_facts(trees package prefix): sets <prefix>_<field> for every
+# field of the Debian package (NAME or NAME:ARCH), and <prefix>_FOUND, whether
+# it is installed into one of the trees (a list) or on the machine.
+function(debian_package_facts trees package prefix)
+    tree_dpkg_roots("${trees}" roots)
+    foreach(root ${roots} "")
+        dpkg_package_facts("${root}" ${package} facts)
+        if(facts_FOUND)
+            break()
+        endif()
+    endforeach()
+    foreach(field FOUND ${debian_package_fields})
+        set(${prefix}_${field} "${facts_${field}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
 # debian_file_owners(trees files out): for each file (an absolute path), its
-# package, as PACKAGE|FILE in the list out: from the lists of the packages
-# unpacked in the trees, else from dpkg. Fails where neither knows a file.
+# package, as PACKAGE|FILE in the list out: from the database of the tree
+# whose root holds the file, else from the machine's. Fails where dpkg knows
+# no package of a file.
 function(debian_file_owners trees files out)
+    tree_dpkg_roots("${trees}" roots)
     set(owners "")
     set(remaining ${files})
-    foreach(tree ${trees})
-        unpacked_packages_dir(${tree} dir)
-        file(GLOB lists ${dir}/*.list)
-        foreach(list_file ${lists})
-            get_filename_component(package ${list_file} NAME_WLE)
-            file(STRINGS ${list_file} unpacked_files)
+    foreach(root ${roots} "")
+        # A tree's database names its files by their place below its root.
+        set(database "")
+        set(asked "")
+        if(root)
+            set(database --admindir=${root}/var/lib/dpkg)
             foreach(file ${remaining})
-                if(file IN_LIST unpacked_files)
-                    list(APPEND owners "${package}|${file}")
-                    list(REMOVE_ITEM remaining ${file})
+                cmake_path(IS_PREFIX root ${file} NORMALIZE below_root)
+                if(below_root)
+                    string(LENGTH ${root} length)
+                    string(SUBSTRING ${file} ${length} -1 path)
+                    list(APPEND asked ${path})
                 endif()
             endforeach()
-        endforeach()
-    endforeach()
-    if(remaining)
-        execute_process(COMMAND dpkg-query -S ${remaining} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE
-                        COMMAND_ERROR_IS_FATAL ANY)
+        else()
+            set(asked ${remaining})
+        endif()
+        if(NOT asked)
+            continue()
+        endif()
+        execute_process(COMMAND dpkg-query ${database} -S ${asked} OUTPUT_VARIABLE text ERROR_VARIABLE error
+                        RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "dpkg-query ${database} -S names no package for some of ${asked}: ${error}")
+        endif()
         string(REPLACE "\n" ";" lines "${text}")
         foreach(line ${lines})
             if(NOT line MATCHES "^([^,:]+(:[a-z0-9]+)?)(, [^:]+)*: (.*)$")
                 message(FATAL_ERROR "dpkg-query -S gave an unexpected line: ${line}")
             endif()
-            list(APPEND owners "${CMAKE_MATCH_1}|${CMAKE_MATCH_4}")
+            set(file ${root}${CMAKE_MATCH_4})
+            list(APPEND owners "${CMAKE_MATCH_1}|${file}")
+            list(REMOVE_ITEM remaining ${file})
         endforeach()
-    endif()
+    endforeach()
     set(${out} ${owners} PARENT_SCOPE)
 endfunction()
 
-# unpack_debian_package(tree deb): unpacks the .deb into the tree's root and
-# adds it to the tree's manifest, with the facts its control file gives.
-function(unpack_debian_package tree deb)
+# install_into_tree(tree debs): has dpkg install the .debs into a
+# fresh root of the tree, whose database starts empty and then knows their
+# architectures and them alone. Their dependencies, which static programs do
+# without (the shared C library and the tools around it), are not installed;
+# nor could a maintainer script run in a root without a shell: dpkg fails on
+# a package that has one.
+function(install_into_tree tree debs)
     unpacked_packages_dir(${tree} dir)
-    file(MAKE_DIRECTORY ${dir}/root)
-    execute_process(COMMAND dpkg-deb -x ${deb} ${dir}/root COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND dpkg-deb -f ${deb} Package Architecture Multi-Arch Version Source Built-Using
-                    OUTPUT_VARIABLE control COMMAND_ERROR_IS_FATAL ANY)
-    foreach(field Package Architecture Multi-Arch Version Source Built-Using)
-        set(${field} "")
-        if(control MATCHES "(^|\n)${field}: ([^\n]*)")
-            set(${field} "${CMAKE_MATCH_2}")
-        endif()
+    unpacked_packages_root(${tree} root)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${root}/var/lib/dpkg/info ${root}/var/lib/dpkg/updates)
+    file(TOUCH ${root}/var/lib/dpkg/status)
+    # dpkg logs to the machine's log unless told otherwise.
+    set(dpkg dpkg --root=${root} --log=${dir}/dpkg.log)
+    set(architectures "")
+    foreach(deb ${debs})
+        execute_process(COMMAND dpkg-deb --field ${deb} Architecture OUTPUT_VARIABLE architecture
+                        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        list(APPEND architectures ${architecture})
     endforeach()
-    # As dpkg-query's ${binary:Package}, ${source:Package} and ${source:Version} say it.
-    set(PACKAGE ${Package})
-    if(Multi-Arch STREQUAL "same")
-        set(PACKAGE ${Package}:${Architecture})
-    endif()
-    set(VERSION ${Version})
-    set(SOURCE ${Package})
-    set(SOURCE_VERSION ${Version})
-    if(Source MATCHES "^([^ ]+)( \\((.+)\\))?$")
-        set(SOURCE ${CMAKE_MATCH_1})
-        if(CMAKE_MATCH_3)
-            set(SOURCE_VERSION ${CMAKE_MATCH_3})
-        endif()
-    endif()
-    set(BUILT_USING "${Built-Using}")
-    set(COPYRIGHT ${dir}/root/usr/share/doc/${Package}/copyright)
-    set(values "")
-    foreach(field ${debian_package_fields})
-        list(APPEND values "${${field}}")
+    list(REMOVE_DUPLICATES architectures)
+    list(REMOVE_ITEM architectures all)
+    foreach(architecture ${architectures})
+        execute_process(COMMAND ${dpkg} --add-architecture ${architecture} COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
-    list(JOIN values "\t" line)
-    file(APPEND ${dir}/packages.tsv "${line}\n")
-    execute_process(COMMAND dpkg-deb -c ${deb} OUTPUT_VARIABLE contents COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX MATCHALL "\n[-l][^ \n]* +[^ \n]+ +[0-9]+ [^ \n]+ [^ \n]+ \\./[^ \n]+" files "\n${contents}")
-    list(TRANSFORM files REPLACE "^\n.* \\./" "${dir}/root/")
-    list(JOIN files "\n" files)
-    file(WRITE ${dir}/${PACKAGE}.list "${files}\n")
+    # The root is the tree's, not the machine's: so a user who is not root may
+    # install into it; the tools a maintainer script would need need not be on
+    # PATH; and whatever paths the machine's dpkg configuration leaves out of
+    # its own installs are all installed.
+    execute_process(COMMAND ${dpkg} --force-depends --force-not-root --force-bad-path --path-include=* --install
+                            ${debs}
+                    OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${log}dpkg could not install ${debs} into ${root}")
+    endif()
 endfunction()
 
 # Where Debian packages fetched by a build are kept, outside any tree, so that

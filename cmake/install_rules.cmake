@@ -28,7 +28,8 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
         COMMAND ${CMAKE_COMMAND} -DCOMPONENTS=${bundled_components} -DOUTPUT=${notices} -DPACKAGE=${PACKAGE_NAME}
                 -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
                 -P ${PROJECT_SOURCE_DIR}/cmake/notices.cmake
-        DEPENDS kantweg senkweg cmake/bundled_components.cmake cmake/notices.cmake packaging/copyright
+        DEPENDS kantweg senkweg cmake/bundled_components.cmake cmake/debian_packages.cmake packaging/libraries.json
+                cmake/notices.cmake packaging/THIRD-PARTY-NOTICES.txt.in packaging/copyright
         VERBATIM)
     add_custom_target(notices ALL DEPENDS ${notices})
     list(APPEND documents ${notices})

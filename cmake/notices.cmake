@@ -4,79 +4,114 @@
 # libraries grant and where their source is; says that the programs' own code
 # has no license yet, as packaging/copyright says; and then gives each
 # library's copyright and license as its Debian package states them, read from
-# the installed packages at build time. Run as a script, it writes them:
+# the installed packages at build time. Its text is the template
+# packaging/THIRD-PARTY-NOTICES.txt.in. Run as a script, it writes them:
 #
 #   cmake -DCOMPONENTS=.../bundled_components.tsv -DOUTPUT=... -DPACKAGE=... -DVERSION=... -DSOURCE_DIR=...
 #         -P notices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 set(NOTICES_FILE THIRD-PARTY-NOTICES.txt)
+cmake_path(SET NOTICES_TEMPLATE NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../packaging/${NOTICES_FILE}.in)
+set(NOTICES_LGPL_TEXT /usr/share/common-licenses/LGPL-2.1)
+
+# notices_template_part(name out): the text of the template's part name as it
+# stands there, from the line after "#### name" to the next line that begins
+# with "####", its @FACT@s not filled in.
+function(notices_template_part name out)
+    file(READ ${NOTICES_TEMPLATE} template)
+    set(marker "\n#### ${name}\n")
+    string(FIND "${template}" "${marker}" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "${NOTICES_TEMPLATE} has no part ${name}: no line \"#### ${name}\"")
+    endif()
+    string(LENGTH "${marker}" length)
+    math(EXPR start "${start} + ${length}")
+    string(SUBSTRING "${template}" ${start} -1 part)
+    string(FIND "\n${part}" "\n####" end)
+    if(end EQUAL -1)
+        message(FATAL_ERROR "${NOTICES_TEMPLATE}: no line that begins with #### ends its part ${name}")
+    endif()
+    string(SUBSTRING "${part}" 0 ${end} part)
+    set(${out} "${part}" PARENT_SCOPE)
+endfunction()
+
+# notices_part(name out): the template's part name with its @FACT@s filled in
+# from the caller's variables of those names.
+function(notices_part name out)
+    notices_template_part(${name} part)
+    string(CONFIGURE "${part}" part @ONLY)
+    set(${out} "${part}" PARENT_SCOPE)
+endfunction()
+
+# component_notices_part(name prefix out): the template's part name filled in
+# with the fields of a component read by read_bundled_components, the
+# variables <prefix>_<field>.
+function(component_notices_part name prefix out)
+    foreach(field ${bundled_component_fields})
+        set(${field} "${${prefix}_${field}}")
+    endforeach()
+    notices_part(${name} part)
+    set(${out} "${part}" PARENT_SCOPE)
+endfunction()
+
+# lgpl_library_notices_part(prefix release out): what the notices of the
+# release (PACKAGE-VERSION) say of a component under the LGPL: what its
+# license grants, and where its source is.
+function(lgpl_library_notices_part prefix release out)
+    set(RELEASE ${release})
+    string(REGEX REPLACE " \\(.*$" "" LIBRARY "${${prefix}_NAME}")
+    component_notices_part(lgpl_library ${prefix} part)
+    debian_source_package(${${prefix}_UPSTREAM} ${${prefix}_UPSTREAM_VERSION} source)
+    set(SOURCE_FILE ${source_FILE})
+    if(source_FOUND)
+        component_notices_part(lgpl_source_published ${prefix} source_part)
+    else()
+        component_notices_part(lgpl_source_offered ${prefix} source_part)
+    endif()
+    set(${out} "${part}${source_part}" PARENT_SCOPE)
+endfunction()
+
+# is_lgpl_component(prefix out): whether a component is under the LGPL, version 2.1.
+function(is_lgpl_component prefix out)
+    set(lgpl FALSE)
+    if(${prefix}_LICENSE MATCHES "LGPL-2\\.1")
+        set(lgpl TRUE)
+    endif()
+    set(${out} ${lgpl} PARENT_SCOPE)
+endfunction()
 
 # write_notices(components_file output): writes the notices of the programs
 # whose bundled_components.tsv is components_file; PACKAGE and VERSION name the
 # release, SOURCE_DIR is the top of the tree.
 function(write_notices components_file output)
     read_bundled_components(${components_file} component)
-    set(release ${PACKAGE}-${VERSION})
-    string(CONCAT text
-        "${PACKAGE} ${VERSION}: the code of others in its programs\n\n"
-        "The programs of this package, kantweg and senkweg, are linked statically: besides\n"
-        "their own code they hold code of these libraries, each named with the files the\n"
-        "link took from it, its exact Debian version, its license (as an SPDX expression)\n"
-        "and the Debian package it came from:\n\n")
+    set(LIBRARIES "")
+    set(LGPL_LIBRARIES "")
     set(lgpl_libraries "")
     set(copyright_files "")
     math(EXPR last "${component_COUNT} - 1")
     foreach(i RANGE ${last})
-        string(CONCAT text "${text}"
-            "- ${component_${i}_NAME}\n"
-            "  version ${component_${i}_UPSTREAM_VERSION} of Debian's ${component_${i}_UPSTREAM}, "
-            "license ${component_${i}_LICENSE},\n"
-            "  from the Debian package ${component_${i}_PACKAGE} ${component_${i}_PACKAGE_VERSION}\n")
-        if(component_${i}_LICENSE MATCHES "LGPL-2\\.1")
-            string(REGEX REPLACE " \\(.*$" "" library "${component_${i}_NAME}")
-            list(APPEND lgpl_libraries "${library} ${component_${i}_UPSTREAM} ${component_${i}_UPSTREAM_VERSION}")
+        component_notices_part(library component_${i} entry)
+        string(APPEND LIBRARIES "${entry}")
+        # Each LGPL library once, though several of its packages are inside.
+        is_lgpl_component(component_${i} lgpl)
+        set(library ${component_${i}_UPSTREAM}=${component_${i}_UPSTREAM_VERSION})
+        if(lgpl AND NOT library IN_LIST lgpl_libraries)
+            list(APPEND lgpl_libraries ${library})
+            lgpl_library_notices_part(component_${i} ${PACKAGE}-${VERSION} part)
+            string(APPEND LGPL_LIBRARIES "${part}")
         endif()
         list(APPEND copyright_files ${component_${i}_COPYRIGHT})
     endforeach()
-    list(REMOVE_DUPLICATES lgpl_libraries)
-
-    foreach(library ${lgpl_libraries})
-        string(REGEX MATCH "^(.*) ([^ ]+) ([^ ]+)$" _ "${library}")
-        set(library_name "${CMAKE_MATCH_1}")
-        set(upstream ${CMAKE_MATCH_2})
-        set(upstream_version ${CMAKE_MATCH_3})
-        debian_source_package(${upstream} ${upstream_version} source)
-        string(CONCAT text "${text}\n"
-            "The programs are linked with the library\n\n  ${library_name} ${upstream_version}\n\n"
-            "which is covered by the GNU Lesser General Public License, version 2.1 or (at\n"
-            "your option) any later version; its text follows below. As its section 6 asks,\n"
-            "anyone may modify the programs for their own use and reverse engineer them for\n"
-            "debugging such modifications. The programs' own source, from which the commands\n"
-            "of its README build them and link them again, with a modified library too, is\n"
-            "published beside this package in the release, in ${release}.tar.gz.\n")
-        if(source_FOUND)
-            string(CONCAT text "${text}"
-                "The library's corresponding source is published there too: Debian's package of\n"
-                "its complete source at exactly the version the programs hold,\n\n  ${source_FILE}\n\n"
-                "in ${release}-debian-sources.tar.\n")
-        else()
-            string(CONCAT text "${text}"
-                "Debian's archive no longer publishes its package of the library's source at\n"
-                "this version, so the release cannot carry it. Instead, for at least three\n"
-                "years from this release, the maintainers named below will give anyone who\n"
-                "asks the library's complete corresponding source, Debian's source package\n"
-                "${upstream} ${upstream_version}, for no more than the cost of sending it.\n"
-                "Debian's snapshot archive, which keeps every version it published, has it too.\n")
-        endif()
-    endforeach()
+    notices_part(page text)
     file(READ ${SOURCE_DIR}/packaging/copyright own_copyright)
-    string(APPEND text "\nThe programs' own code:\n\n${own_copyright}")
+    string(APPEND text "${own_copyright}")
 
     # Each library's copyright file once, though several of its packages name the
     # same file; one the build unpacked named by its place in its package.
     get_filename_component(tree ${components_file} DIRECTORY)
-    unpacked_packages_dir(${tree} unpacked)
+    unpacked_packages_root(${tree} unpacked)
     set(seen "")
     foreach(file ${copyright_files})
         file(REAL_PATH ${file} real_file)
@@ -85,12 +120,19 @@ function(write_notices components_file output)
         endif()
         list(APPEND seen ${real_file})
         file(READ ${file} copyright)
-        string(REGEX REPLACE "^${unpacked}/root/" "/" shown ${file})
-        string(CONCAT text "${text}\n\n======== Copyright and license, from ${shown}\n\n${copyright}")
+        set(COPYRIGHT_FILE ${file})
+        cmake_path(IS_PREFIX unpacked ${file} NORMALIZE is_unpacked)
+        if(is_unpacked)
+            cmake_path(RELATIVE_PATH file BASE_DIRECTORY ${unpacked} OUTPUT_VARIABLE COPYRIGHT_FILE)
+            set(COPYRIGHT_FILE /${COPYRIGHT_FILE})
+        endif()
+        notices_part(copyright_heading heading)
+        string(APPEND text "${heading}${copyright}")
     endforeach()
     if(lgpl_libraries)
-        file(READ /usr/share/common-licenses/LGPL-2.1 lgpl)
-        string(CONCAT text "${text}\n\n======== The GNU Lesser General Public License, version 2.1\n\n${lgpl}")
+        file(READ ${NOTICES_LGPL_TEXT} lgpl)
+        notices_part(lgpl_heading heading)
+        string(APPEND text "${heading}${lgpl}")
     endif()
     file(WRITE ${output} "${text}")
 endfunction()
