@@ -1,0 +1,97 @@
+"""From a link map to what the packages say of the libraries inside: the build's reader of link
+maps (cmake/bundled_components.cmake) finds each linked file's Debian package by dpkg, on this
+machine or in a tree's own root, and its library in packaging/libraries.json; a file no package
+holds and a package no library is known for each stop it, saying so."""
+
+import subprocess
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+from release import facts, packages
+
+COMPONENTS_SCRIPT = facts.SOURCE_DIR / "cmake" / "bundled_components.cmake"
+
+
+def _compiler_file(name):
+    return Path(subprocess.run(["g++", f"-print-file-name={name}"], capture_output=True, text=True,
+                               check=True).stdout.strip()).resolve()
+
+
+def _dpkg(*arguments):
+    return subprocess.run(["dpkg-query", *arguments], capture_output=True, text=True, check=True).stdout
+
+
+class LinkMapTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.tree = Path(folder.name)
+
+    def components(self, *linked):
+        """Runs the build's step on a link map that loaded and took members of the files linked."""
+        lines = [f"LOAD {path}" if str(path).endswith(".o") else f"{path}(member.o)" for path in linked]
+        link_map = self.tree / "program.map"
+        link_map.write_text("Archive member included to satisfy reference by file (symbol)\n\n"
+                            + "\n".join(lines) + "\n", encoding="utf-8")
+        return subprocess.run(["cmake", f"-DBUILD_DIR={self.tree}", f"-DMAPS={link_map}",
+                               f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
+                              capture_output=True, text=True, check=False)
+
+    def test_the_c_library_and_gccs_runtime_give_their_entries_built_using_and_bundled(self):
+        crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
+        result = self.components(crt1, libc, libgcc)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        found = facts.read_components(self.tree / "bundled_components.tsv")
+        owners = {path: _dpkg("-S", str(path)).split(":")[0] for path in (libc, libgcc)}
+        glibc = next(c for c in found if c.upstream == "glibc")
+        self.assertEqual(glibc.name, "GNU C Library (crt1.o, libc.a)")
+        self.assertEqual(glibc.package.split(":")[0], owners[libc])
+        self.assertEqual(glibc.upstream_version, _dpkg("-W", "-f=${source:Version}", glibc.package))
+        self.assertEqual(glibc.license, "LGPL-2.1-or-later")
+        gcc = next(c for c in found if c.name.endswith("(libgcc.a)"))
+        self.assertEqual(gcc.package.split(":")[0], owners[libgcc])
+        self.assertEqual(len(found), 2)
+        gcc_source = _dpkg("-W", "-f=${source:Package} ${source:Version}", gcc.package).split()
+        self.assertEqual(packages.built_using(found),
+                         f"{gcc_source[0]} (= {gcc_source[1]}), glibc (= {glibc.upstream_version})")
+        self.assertIn(f"Provides: bundled(glibc) = {glibc.upstream_version}", packages.bundled_provides(found))
+
+    def test_a_file_no_package_holds_stops_it(self):
+        stray = self.tree.parent / f"{self.tree.name}-libstray.a"
+        stray.write_bytes(b"!<arch>\n")
+        self.addCleanup(stray.unlink)
+        result = self.components(stray)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("names no package for some of", result.stderr)
+        self.assertIn(str(stray), result.stderr)
+
+    def test_a_package_no_library_is_known_for_stops_it(self):
+        # A package of our own making, installed by dpkg into the tree's root as a build installs
+        # the C library it unpacks.
+        package = self.tree / "package"
+        (package / "DEBIAN").mkdir(parents=True)
+        (package / "usr" / "lib").mkdir(parents=True)
+        (package / "usr" / "lib" / "libexample.a").write_bytes(b"!<arch>\n")
+        (package / "DEBIAN" / "control").write_text(textwrap.dedent("""\
+            Package: libexample-dev
+            Version: 1.0-1
+            Architecture: all
+            Maintainer: Example <example@example.org>
+            Description: a library no entry of the table knows
+            """), encoding="utf-8")
+        deb = self.tree / "libexample-dev_1.0-1_all.deb"
+        subprocess.run(["dpkg-deb", "--root-owner-group", "--build", package, deb], capture_output=True, check=True)
+        install = self.tree / "install.cmake"
+        install.write_text(f"include({facts.SOURCE_DIR}/cmake/debian_packages.cmake)\n"
+                           f"install_into_tree({self.tree} {deb})\n", encoding="utf-8")
+        subprocess.run(["cmake", "-P", install], capture_output=True, check=True)
+        result = self.components(self.tree / "debian-packages" / "root" / "usr" / "lib" / "libexample.a")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("The programs hold files of libexample-dev (libexample.a), whose library", result.stderr)
+        self.assertIn("libraries.json does not know", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
