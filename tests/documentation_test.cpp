@@ -243,7 +243,7 @@ std::vector<std::smatch> Matches(const std::string& text, const std::regex& patt
 const std::regex QuotedInOutError("E/A-Fehler ([0-9]+),\\s+([^`\n]*)");
 const std::regex QuotedOutOfMemory("Ausnahme EOutOfMemory in (\\S+):\\s+([^`\n]*)");
 const std::regex SourcePosition("[A-Za-z_]\\w*\\.cpp:[0-9]+");
-const std::regex NamedPackage(PACKAGE_NAME "[-_]([0-9][0-9.]*[0-9])");
+const std::regex NamedPackage(PACKAGE_NAME "[-_ ]([0-9][0-9.]*[0-9])");
 
 class ShippedDocument : public testing::TestWithParam<Document> {};
 
@@ -279,8 +279,8 @@ TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
     }
 }
 
-// A package or archive the document names, such as kantweg-senkweg_1.0.0_amd64.deb,
-// is one of this version.
+// A release, package or archive the document names with a number, such as
+// kantweg-senkweg 1.0.0 or kantweg-senkweg_1.0.0_amd64.deb, is one of this version.
 TEST_P(ShippedDocument, NamesPackagesOfTheProjectsVersion)
 {
     const std::string text = ShownText(GetParam());
@@ -305,7 +305,7 @@ TEST(ShippedDocuments, HoldWhatEachCheckLooksFor)
     EXPECT_TRUE(found(QuotedInOutError)) << "no document quotes an I/O error";
     EXPECT_TRUE(found(QuotedOutOfMemory)) << "no document quotes the report of memory run out";
     EXPECT_TRUE(found(SourcePosition)) << "no document names a source position";
-    EXPECT_TRUE(found(NamedPackage)) << "no document names a package";
+    EXPECT_TRUE(found(NamedPackage)) << "no document names the release or a package by its version";
 }
 
 // The message a page's list of errors gives, and the text that says when.
