@@ -1,11 +1,8 @@
-# Reads the newest entry of packaging/changelog, which dates the manual pages
-# and describes the release in its packages.
+# Reads the date of the newest entry of packaging/changelog, which dates the
+# manual pages (the release program reads the rest of it).
 #
 # read_newest_changelog_entry(SOURCE_DIR PACKAGE VERSION) fails unless that entry is
 # VERSION's, and sets in the caller's scope
-#   changelog_text       its lines, each item begun by "- "
-#   changelog_author     its maintainer line's name and address
-#   changelog_day        its day as rpm writes it, "Wed Dec 16 2026"
 #   changelog_iso_date   its day as a manual page is dated, "2026-12-16"
 function(read_newest_changelog_entry source_dir package version)
     file(STRINGS ${source_dir}/packaging/changelog changelog)
@@ -14,25 +11,20 @@ function(read_newest_changelog_entry source_dir package version)
     if(NOT latest_entry MATCHES "^${package} \\(${version_pattern}\\) ")
         message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${version}")
     endif()
-    set(text "")
+    set(date "")
     foreach(line ${changelog})
-        if(line MATCHES "^ -- (.*)  (.*)$")
-            set(author ${CMAKE_MATCH_1})
-            set(date ${CMAKE_MATCH_2})
+        if(line MATCHES "^ -- .*  (.*)$")
+            set(date ${CMAKE_MATCH_1})
             break()
-        elseif(line MATCHES "^  (.*)$")
-            string(REGEX REPLACE "^\\* " "- " item_line "${CMAKE_MATCH_1}")
-            string(APPEND text "${item_line}\n")
         endif()
     endforeach()
-    if(NOT date MATCHES "^([A-Za-z]+), ([0-9]+) ([A-Za-z]+) ([0-9]+) ")
+    if(NOT date MATCHES "^[A-Za-z]+, ([0-9]+) ([A-Za-z]+) ([0-9]+) ")
         message(FATAL_ERROR "packaging/changelog's newest entry has no date as Debian writes it: '${date}'")
     endif()
-    set(rpm_day "${CMAKE_MATCH_1} ${CMAKE_MATCH_3} ${CMAKE_MATCH_2} ${CMAKE_MATCH_4}")
-    set(day ${CMAKE_MATCH_2})
-    set(year ${CMAKE_MATCH_4})
+    set(day ${CMAKE_MATCH_1})
+    set(year ${CMAKE_MATCH_3})
     set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(FIND months ${CMAKE_MATCH_3} month_index)
+    list(FIND months ${CMAKE_MATCH_2} month_index)
     if(month_index LESS 0)
         message(FATAL_ERROR "packaging/changelog's newest entry is dated in no month: '${date}'")
     endif()
@@ -43,8 +35,5 @@ function(read_newest_changelog_entry source_dir package version)
             string(PREPEND ${number} 0)
         endif()
     endforeach()
-    set(changelog_text "${text}" PARENT_SCOPE)
-    set(changelog_author "${author}" PARENT_SCOPE)
-    set(changelog_day "${rpm_day}" PARENT_SCOPE)
     set(changelog_iso_date ${year}-${month}-${day} PARENT_SCOPE)
 endfunction()

@@ -1,14 +1,20 @@
 # The packages preset: builds the release of every platform in the table in a
 # tree of its own below this one, where each makes its packages in PACKAGES_DIR,
-# which is emptied first so that it holds those packages and nothing else, and
-# then the release's sources, its record of its build environment and its checksums.
+# which is emptied first so that it holds those packages and nothing else; then
+# the release program adds the release's sources, its record of its build
+# environment, its bill of materials and its checksums.
 include(${PROJECT_SOURCE_DIR}/cmake/platform_builds.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/release_python.cmake)
 
-# What the packages' formats need besides the compilers: mandoc renders the
-# Windows manual pages, zip packs them, rpmbuild makes the RPM packages.
+# What the release needs besides the compilers: Debian's Python runs the release
+# program, mandoc renders the Windows manual pages, zip packs them, rpmbuild
+# makes the RPM packages.
 set(tools mandoc zip rpmbuild)
 set(tool_packages mandoc zip rpm)
 set(missing_packages "")
+if(NOT RELEASE_PYTHON)
+    list(APPEND missing_packages python3 python3-debian)
+endif()
 foreach(tool tool_package IN ZIP_LISTS tools tool_packages)
     find_program(${tool}_path ${tool} NO_CACHE)
     if(NOT ${tool}_path)
@@ -36,8 +42,7 @@ add_custom_target(empty_packages_dir
 set(recorded_packages cmake dpkg liblzma5 tar gzip git ${tool_packages})
 set(platform_builds "")
 foreach(platform ${PLATFORMS})
-    add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR}
-                       -DRELEASE_WITH_CMAKE_SCRIPTS=${RELEASE_WITH_CMAKE_SCRIPTS} TARGETS packages
+    add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
                        DEPENDS empty_packages_dir)
     list(APPEND platform_builds ${platform}_programs)
     list(APPEND recorded_packages ${platform_${platform}_DEBIAN_PACKAGES})
@@ -45,39 +50,17 @@ foreach(platform ${PLATFORMS})
     message(STATUS "${description}")
 endforeach()
 
-# Once every platform's packages are made: the release's own source archive of
-# this commit, then the archive of Debian sources, the record of the build
-# environment, the bill of materials and the checksums of all. The Debian
-# sources fetched once are kept in the user's cache, outside any tree, so that
-# a rebuild, a fresh clone too, needs no network.
+# Once every platform's packages are made, the release program's finish: the
+# release's own source archive of this commit, then the archive of Debian
+# sources, the record of the build environment, the bill of materials and the
+# checksums of all. The Debian sources fetched once are kept in the user's
+# cache, outside any tree, so that a rebuild, a fresh clone too, needs no network.
 include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
 set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
     "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
-if(RELEASE_WITH_CMAKE_SCRIPTS)
-set(release ${PACKAGES_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION})
-add_custom_target(source_archive
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${release}.tar.gz
-            -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
-    VERBATIM)
-add_dependencies(source_archive ${platform_builds})
-list(JOIN recorded_packages "," recorded_packages)
-list(JOIN PLATFORMS "," platforms)
-add_custom_target(release_manifest ALL
-    COMMAND ${CMAKE_COMMAND} -DPACKAGES_DIR=${PACKAGES_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGE=${PACKAGE_NAME}
-            -DVERSION=${PROJECT_VERSION} -DDEBIAN_PACKAGES=${recorded_packages}
-            -DPLATFORMS=${platforms} -DTREES_DIR=${CMAKE_BINARY_DIR} -DDEBIAN_SOURCES_CACHE=${DEBIAN_SOURCES_CACHE}
-            -P ${PROJECT_SOURCE_DIR}/packaging/release_manifest.cmake
-    VERBATIM)
-add_dependencies(release_manifest ${platform_builds} source_archive)
-else()
-include(${PROJECT_SOURCE_DIR}/cmake/release_python.cmake)
-if(NOT RELEASE_PYTHON)
-    message(FATAL_ERROR "Making the release needs Debian's python3 and python3-debian.")
-endif()
 add_custom_target(release_manifest ALL
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
             --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${PLATFORMS}
             --recorded-packages ${recorded_packages} --debian-sources-cache ${DEBIAN_SOURCES_CACHE}
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds})
-endif()

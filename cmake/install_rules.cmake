@@ -104,27 +104,11 @@ if(NOT RELEASE_PYTHON)
     return()
 endif()
 set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
-option(RELEASE_WITH_CMAKE_SCRIPTS "Make the packages by the former CMake scripts, to compare" OFF)
-if(RELEASE_WITH_CMAKE_SCRIPTS)
-set(debian_architectures ${platform_${platform}_DEBIAN})
-set(rpm_architecture ${platform_${platform}_RPM})
-add_custom_target(packages
-    COMMAND ${CMAKE_COMMAND}
-            -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PACKAGES_DIR}
-            -DPACKAGE=${PACKAGE_NAME} -DVERSION=${PROJECT_VERSION} -DCOMPONENTS=${bundled_components}
-            -DNOTICES=${notices}
-            -DARCHIVE=${PACKAGE_NAME}-${PROJECT_VERSION}-${platform_${platform}_ARCHIVE}
-            -DARCHIVE_FORMAT=$<IF:$<BOOL:${WIN32}>,zip,tar.gz>
-            "-DDEBIAN_ARCHITECTURES=$<JOIN:${debian_architectures},,>" -DRPM_ARCHITECTURE=${rpm_architecture}
-            -P ${PROJECT_SOURCE_DIR}/packaging/pack_release.cmake
-    VERBATIM)
-else()
 add_custom_target(packages
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py pack
             --tree ${CMAKE_BINARY_DIR} --platform ${platform} --output ${PACKAGES_DIR}
             --archive-format $<IF:$<BOOL:${WIN32}>,zip,tar.gz> --cmake ${CMAKE_COMMAND}
     VERBATIM)
-endif()
 add_dependencies(packages kantweg senkweg notices)
 if(TARGET manual_pages)
     add_dependencies(packages manual_pages)
