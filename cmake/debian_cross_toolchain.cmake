@@ -4,3 +4,5 @@
 # compiler's tools) and, where the compiler's name has one, CROSS_COMPILER_SUFFIX.
 set(CMAKE_C_COMPILER ${CROSS_TRIPLET}-gcc${CROSS_COMPILER_SUFFIX})
 set(CMAKE_CXX_COMPILER ${CROSS_TRIPLET}-g++${CROSS_COMPILER_SUFFIX})
+# What lists the shared libraries or DLLs a program needs.
+set(PROGRAM_OBJDUMP ${CROSS_TRIPLET}-objdump)

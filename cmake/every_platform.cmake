@@ -21,7 +21,16 @@ foreach(tool tool_package IN ZIP_LISTS tools tool_packages)
         list(APPEND missing_packages ${tool_package})
     endif()
 endforeach()
+# The platforms whose release trees make packages: the WebAssembly programs make
+# none until their notices can be made (cmake/install_rules.cmake).
+set(release_platforms ${PLATFORMS})
 foreach(platform ${PLATFORMS})
+    if(platform_${platform}_SYSTEM STREQUAL "WASI")
+        list(REMOVE_ITEM release_platforms ${platform})
+        message(STATUS "${platform}: not in the release until its notices can be made")
+    endif()
+endforeach()
+foreach(platform ${release_platforms})
     find_platform_tools(${platform})
     if(NOT platform_${platform}_COMPILER OR NOT platform_${platform}_C_LIBRARY_FOUND)
         list(APPEND missing_packages ${platform_${platform}_TOOLS})
@@ -41,7 +50,7 @@ add_custom_target(empty_packages_dir
 # git checks out the source archive's files, and the tools above.
 set(recorded_packages cmake dpkg liblzma5 tar gzip git ${tool_packages})
 set(platform_builds "")
-foreach(platform ${PLATFORMS})
+foreach(platform ${release_platforms})
     add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
                        DEPENDS empty_packages_dir)
     list(APPEND platform_builds ${platform}_programs)
@@ -60,7 +69,7 @@ set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
     "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
 add_custom_target(release_manifest ALL
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
-            --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${PLATFORMS}
+            --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${release_platforms}
             --recorded-packages ${recorded_packages} --debian-sources-cache ${DEBIAN_SOURCES_CACHE}
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds})

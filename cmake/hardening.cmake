@@ -3,7 +3,12 @@
 # supports it. The stack protector's canary and _FORTIFY_SOURCE's checked
 # functions come from the C library on Linux, and on Windows from GCC's libssp,
 # linked in statically. _FORTIFY_SOURCE sees buffer sizes only in optimised
-# code, and the C library warns of it elsewhere.
+# code, and the C library warns of it elsewhere. WASI's C library has neither;
+# its WebAssembly keeps code apart from memory and checks every call's target,
+# and has no pages to guard against a stack clash.
+if(WASI)
+    return()
+endif()
 target_compile_options(project_options INTERFACE -fstack-protector-strong)
 if(WIN32)
     # Given at the link too, the flag has GCC link libssp.

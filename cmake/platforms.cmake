@@ -11,12 +11,14 @@
 #               machine's (the host's) is the native one, every other is cross-built
 #   run         how tests run its programs on another machine than its own: the
 #               runner and its options; qemu's static build, which runs in an empty
-#               root as the programs do
+#               root as the programs do. An option that names a file of the source
+#               tree (wasm/run.js, Node's launcher of WASI programs) is given as its path there
 #   build_tools the Debian packages that bring its compiler on another machine;
 #               on its own, Debian's g++
 #   run_tools   the Debian packages that bring its runner
 #   c_library   the Debian package of the current C library its programs are
-#               linked with, of its Debian architecture, installed through multiarch;
+#               linked with, of its Debian architecture, installed through multiarch,
+#               or wasi-libc, which is of every architecture;
 #               "" where Debian 12 has none but the cross compiler's own
 #   unpacked    true where multiarch cannot hold c_library at the newest version
 #               Debian 12 offers: it and the packages of recorded of its architecture
@@ -171,7 +173,8 @@ choose_platforms(${CMAKE_HOST_SYSTEM_NAME} ${host_processor})
 # find_platform_tools(name): for a platform that is cross-built here, finds its
 # compiler, C library, objdump, runner and resource compiler, and sets in the caller's scope
 #   platform_<name>_SUFFIX     the suffix of its programs' file names
-#   platform_<name>_OBJDUMP    its objdump
+#   platform_<name>_OBJDUMP    what lists the libraries or imports its programs need (PROGRAM_OBJDUMP
+#                              of its toolchain file)
 #   platform_<name>_RUNNER     its runner with the runner's options
 #   platform_<name>_RC         its resource compiler, which also reads a program's resources back, if it has one
 #   platform_<name>_COMPILER   its compiler, if found
@@ -182,8 +185,15 @@ function(find_platform_tools name)
     include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${platform_${name}_TOOLCHAIN})
     # Not cached, so that a change of the table or of what is installed shows at the next configure.
     find_program(compiler ${CMAKE_CXX_COMPILER} NO_CACHE)
-    find_program(objdump ${CROSS_TRIPLET}-objdump NO_CACHE)
-    set(runner ${platform_${name}_RUN})
+    find_program(objdump ${PROGRAM_OBJDUMP} NO_CACHE)
+    set(runner "")
+    foreach(option ${platform_${name}_RUN})
+        set(in_tree ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../${option})
+        if(runner AND EXISTS ${in_tree})
+            cmake_path(NORMAL_PATH in_tree OUTPUT_VARIABLE option)
+        endif()
+        list(APPEND runner ${option})
+    endforeach()
     list(POP_FRONT runner runner_program)
     find_program(runner_path ${runner_program} PATHS /usr/lib/wine NO_CACHE)
     if(CMAKE_RC_COMPILER)
@@ -212,6 +222,8 @@ function(find_platform_tools name)
     set(suffix "")
     if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
         set(suffix .exe)
+    elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+        set(suffix .wasm)
     endif()
     set(platform_${name}_SUFFIX "${suffix}" PARENT_SCOPE)
     set(platform_${name}_COMPILER ${compiler} PARENT_SCOPE)

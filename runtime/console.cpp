@@ -44,7 +44,7 @@ void DiscardInputLine(CodePosition where)
     for (;;) {
         const TransferResult result = ReadSome(StandardInput, InputBlock);
         if (result.errorCode != 0) {
-            throw EInOutError(result.errorCode, where);
+            RaiseInOutError(result.errorCode, where);
         }
         if (result.count == 0) {
             return;
@@ -64,7 +64,7 @@ void DiscardInputLine(CodePosition where)
 void FlushHeldOutputOrRaise(CodePosition where)
 {
     if (const int errorCode = TryFlushHeldOutput(); errorCode != 0) {
-        throw EInOutError(errorCode, where);
+        RaiseInOutError(errorCode, where);
     }
 }
 

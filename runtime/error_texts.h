@@ -1,5 +1,5 @@
 // The failures of the standard streams that have a text of their own: the
-// texts, the Windows codes by number, and each OS's table of its codes.
+// texts, the Windows and WASI codes by number, and each OS's table of its codes.
 #pragma once
 
 #include <span>
@@ -32,6 +32,18 @@ inline constexpr int NoData = 232;
 inline constexpr int PipeNotConnected = 233;
 inline constexpr int IoDevice = 1117;
 }  // namespace WindowsErrorCode
+
+// WASI's error numbers that have a text of their own, which are not Linux's, so
+// that the tests of the WebAssembly programs, which run on Linux, name the same
+// codes; system_io_posix.cpp holds each to the name wasi-libc's <errno.h> gives it.
+namespace WasiErrorCode {
+inline constexpr int BadDescriptor = 8;
+inline constexpr int FileTooLarge = 22;
+inline constexpr int IoDevice = 29;
+inline constexpr int IsDirectory = 31;
+inline constexpr int NoSpace = 51;
+inline constexpr int BrokenPipe = 64;
+}  // namespace WasiErrorCode
 
 struct KnownError {
     int errorCode;

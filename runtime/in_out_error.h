@@ -21,3 +21,8 @@ private:
     int errorCode_;
     CodePosition where_;
 };
+
+// Raises EInOutError for the error code at the statement's position; where the
+// C++ runtime has no exceptions, ends the program there with the report an
+// EInOutError that nothing caught gets (EndByUnhandledError).
+[[noreturn]] void RaiseInOutError(int errorCode, CodePosition where);

@@ -6,14 +6,28 @@
 #include <cstdlib>
 #include <exception>
 
+namespace {
+
+void RunProgram()
+{
+    ProgramMain();
+    FlushHeldOutputOrRaise();
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
-    const char* startedAs = argc > 0 ? argv[0] : nullptr;
+    StartedAs = argc > 0 ? argv[0] : nullptr;
+#if defined(__cpp_exceptions)
     try {
-        ProgramMain();
-        FlushHeldOutputOrRaise();
-        return EXIT_SUCCESS;
+        RunProgram();
     } catch (...) {
-        return ReportUnhandledError(std::current_exception(), startedAs);
+        return ReportUnhandledError(UnhandledErrorOf(std::current_exception()), StartedAs);
     }
+#else
+    // An error ends the program where it is raised.
+    RunProgram();
+#endif
+    return EXIT_SUCCESS;
 }

@@ -1,7 +1,7 @@
 // The thin layer over the OS's standard streams that the console runtime stands on.
-// Error codes are the OS's own: errno on POSIX, the Windows error code on Windows.
-// Each OS has its own part, system_io_posix.cpp and system_io_windows.cpp;
-// system_io.cpp holds what is the same on both.
+// Error codes are the OS's own: errno on POSIX and WASI, the Windows error code
+// on Windows. Each OS has its own part, system_io_posix.cpp (WASI's too) and
+// system_io_windows.cpp; system_io.cpp holds what is the same on all.
 #pragma once
 
 #include <cstddef>

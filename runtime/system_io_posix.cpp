@@ -1,14 +1,23 @@
-// The standard streams on POSIX systems: file descriptors 0, 1 and 2, with errno.
+// The standard streams on POSIX systems: file descriptors 0, 1 and 2, with
+// errno; and on WASI, whose C library gives them so too, with WASI's numbers.
 #include "system_io.h"
 
 #include "error_texts.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#if defined(__wasi__)
+// The numbers error_texts.h gives the codes are WASI's own.
+static_assert(WasiErrorCode::BadDescriptor == EBADF && WasiErrorCode::FileTooLarge == EFBIG &&
+              WasiErrorCode::IoDevice == EIO && WasiErrorCode::IsDirectory == EISDIR &&
+              WasiErrorCode::NoSpace == ENOSPC && WasiErrorCode::BrokenPipe == EPIPE);
+#else
+#include <csignal>
+#endif
 
 namespace {
 
@@ -51,8 +60,11 @@ const std::string_view DirectorySeparators = "/";
 
 void PrepareStandardStreams()
 {
+    // WASI has no signals: its runtime gives the error codes.
+#if !defined(__wasi__)
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool IsTerminal(int stream)

@@ -69,27 +69,30 @@ private:
 
 }  // namespace
 
-std::string_view UnhandledErrorReport(const std::exception_ptr& error, const char* startedAs,
+const char* StartedAs = nullptr;
+
+std::string_view UnhandledErrorReport(const UnhandledError& error, const char* startedAs,
                                       ReportBuffer& buffer) noexcept
 {
     ReportWriter report(buffer);
     const std::string_view program = startedAs != nullptr ? startedAs : "";
-    try {
-        std::rethrow_exception(error);
-    } catch (const EInOutError& inOutError) {
-        const CodePosition where = inOutError.Where();
+    switch (error.kind) {
+    case UnhandledErrorKind::InOut:
         (report << "Laufzeitfehler: Ausnahme EInOutError in ").FileName(program) << " bei ";
-        report.FileName(where.file) << ":" << where.line << ": E/A-Fehler " << inOutError.ErrorCode() << ", "
-                                    << inOutError.what();
-    } catch (const std::bad_alloc&) {
+        report.FileName(error.where.file) << ":" << error.where.line << ": E/A-Fehler " << error.errorCode << ", "
+                                          << ErrorMessage(error.errorCode);
+        break;
+    case UnhandledErrorKind::OutOfMemory:
         (report << "Laufzeitfehler: Ausnahme EOutOfMemory in ").FileName(program) << ": zu wenig Arbeitsspeicher";
-    } catch (...) {
+        break;
+    case UnhandledErrorKind::Other:
         (report << "Laufzeitfehler: Ausnahme Exception in ").FileName(program) << ": unbekannter Fehler";
+        break;
     }
     return (report << "\r\n").Text();
 }
 
-int ReportUnhandledError(const std::exception_ptr& error, const char* startedAs) noexcept
+int ReportUnhandledError(const UnhandledError& error, const char* startedAs) noexcept
 {
     ReportBuffer buffer;
     const std::string_view report = UnhandledErrorReport(error, startedAs, buffer);
@@ -98,3 +101,33 @@ int ReportUnhandledError(const std::exception_ptr& error, const char* startedAs)
     }
     return EXIT_FAILURE;
 }
+
+void EndByUnhandledError(const UnhandledError& error) noexcept
+{
+    std::exit(ReportUnhandledError(error, StartedAs));
+}
+
+void RaiseOutOfMemory()
+{
+#if defined(__cpp_exceptions)
+    throw std::bad_alloc();
+#else
+    EndByUnhandledError({.kind = UnhandledErrorKind::OutOfMemory});
+#endif
+}
+
+#if defined(__cpp_exceptions)
+UnhandledError UnhandledErrorOf(const std::exception_ptr& error) noexcept
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EInOutError& inOutError) {
+        return {
+            .kind = UnhandledErrorKind::InOut, .errorCode = inOutError.ErrorCode(), .where = inOutError.Where()};
+    } catch (const std::bad_alloc&) {
+        return {.kind = UnhandledErrorKind::OutOfMemory};
+    } catch (...) {
+        return {.kind = UnhandledErrorKind::Other};
+    }
+}
+#endif

@@ -13,7 +13,7 @@ foreach(name ${PLATFORMS})
     list(APPEND hosts "${platform_${name}_SYSTEM}/${platform_${name}_PROCESSOR}")
 endforeach()
 list(REMOVE_DUPLICATES hosts)
-# The build runs on Debian: Windows is only ever cross-built.
+# The build runs on Debian: Windows and WASI are only ever cross-built.
 list(FILTER hosts INCLUDE REGEX "^Linux/")
 set(first_packages "")
 foreach(host ${hosts})

@@ -26,6 +26,8 @@ struct FaultCase {
     int errorCode;
     int windowsErrorCode = 0;            // the code Wine gives, as Windows does
     const char* notUnderWine = nullptr;  // why Wine cannot be given this fault, if it cannot
+    int wasiErrorCode = 0;               // the code Node gives a WebAssembly program, WASI's
+    const char* notUnderNode = nullptr;  // why Node cannot give a WebAssembly program this fault, if it cannot
     const char* message;
     ReportOn reportOn;
     Statement failsAt = Statement::FinalRead;
@@ -57,18 +59,21 @@ const FaultCase FaultCases[] = {
      .streams = [] { return SilentInputAnd(OpenPath("/dev/full", O_WRONLY)); },
      .errorCode = ENOSPC,
      .windowsErrorCode = WindowsErrorCode::DiskFull,
+     .wasiErrorCode = WasiErrorCode::NoSpace,
      .message = ErrorText::DiskFull,
      .reportOn = ReportOn::Error},
     {.name = "OutputPipeWithoutReader",
      .streams = [] { return SilentInputAnd(std::move(MakePipe().writeEnd)); },
      .errorCode = EPIPE,
      .windowsErrorCode = WindowsErrorCode::PipeNotConnected,
+     .wasiErrorCode = WasiErrorCode::BrokenPipe,
      .message = ErrorText::BrokenPipe,
      .reportOn = ReportOn::Error},
     {.name = "OutputNotWritable",
      .streams = [] { return SilentInputAnd(OpenPath("/dev/null", O_RDONLY)); },
      .errorCode = EBADF,
      .windowsErrorCode = WindowsErrorCode::InvalidHandle,
+     .wasiErrorCode = WasiErrorCode::BadDescriptor,
      .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Error},
     {.name = "OutputOverFileSizeLimit",
@@ -76,18 +81,21 @@ const FaultCase FaultCases[] = {
      .prepareChild = LimitFileSize,
      .errorCode = EFBIG,
      .notUnderWine = "a file size limit kills Wine's own server",
+     .wasiErrorCode = WasiErrorCode::FileTooLarge,
      .message = ErrorText::TooLarge,
      .reportOn = ReportOn::Error},
     {.name = "InputIsDirectory",
      .streams = [] { return ChildStreams{OpenPath("/", O_RDONLY | O_DIRECTORY)}; },
      .errorCode = EISDIR,
      .windowsErrorCode = WindowsErrorCode::InvalidFunction,
+     .notUnderNode = "Node gives a WebAssembly program a directory as a stream without read access",
      .message = ErrorText::Directory,
      .reportOn = ReportOn::Output},
     {.name = "InputNotReadable",
      .streams = [] { return ChildStreams{OpenPath("/dev/null", O_WRONLY)}; },
      .errorCode = EBADF,
      .windowsErrorCode = WindowsErrorCode::InvalidHandle,
+     .wasiErrorCode = WasiErrorCode::BadDescriptor,
      .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Output},
     {.name = "InputClosed",
@@ -95,6 +103,7 @@ const FaultCase FaultCases[] = {
      .prepareChild = CloseStandardInput,
      .errorCode = EBADF,
      .notUnderWine = "Wine reads a closed standard input as a directory",
+     .notUnderNode = "Node opens /dev/null in place of a closed standard stream",
      .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Output},
     {.name = "OutputClosed",
@@ -102,12 +111,14 @@ const FaultCase FaultCases[] = {
      .prepareChild = CloseStandardOutput,
      .errorCode = EBADF,
      .windowsErrorCode = WindowsErrorCode::InvalidHandle,
+     .notUnderNode = "Node opens /dev/null in place of a closed standard stream",
      .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Error},
     {.name = "OutputTerminalNotWritable",
      .streams = ReadOnlyTerminalOutput,
      .errorCode = EBADF,
      .notUnderWine = "Wine takes over a terminal's streams",
+     .wasiErrorCode = WasiErrorCode::BadDescriptor,
      .message = ErrorText::NotOpenForAccess,
      .reportOn = ReportOn::Error,
      .failsAt = Statement::FirstLine},
@@ -119,8 +130,12 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
 {
     const auto& [program, fault] = GetParam();
     const bool windows = program.platform == Platform::Windows;
+    const bool wasi = program.platform == Platform::WASI;
     if (windows && fault.notUnderWine != nullptr) {
         return SkipTest(fault.notUnderWine);
+    }
+    if (wasi && fault.notUnderNode != nullptr) {
+        return SkipTest(fault.notUnderNode);
     }
     const ChildStreams streams = fault.streams();
     ChildRun run = RunOf(program, {});
@@ -138,7 +153,7 @@ TEST_P(ProgramFault, EndsAtOnceWithAReportAndStatusOne)
     const std::string reportStart = InOutErrorReportAt(program, fault.failsAt);
     const std::size_t reportAt = report.find(reportStart);
     ASSERT_NE(reportAt, std::string::npos) << "output: " << outcome.output << "\nerror: " << outcome.error;
-    const int errorCode = windows ? fault.windowsErrorCode : fault.errorCode;
+    const int errorCode = windows ? fault.windowsErrorCode : wasi ? fault.wasiErrorCode : fault.errorCode;
     EXPECT_EQ(report.substr(reportAt), reportStart + InOutErrorReportEnd(errorCode, fault.message))
         << "one line, ended by CR LF";
     if (fault.reportOn == ReportOn::Output) {

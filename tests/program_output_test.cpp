@@ -123,7 +123,7 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
         EXPECT_EQ(leftInFile, lineEnd == std::string::npos ? "" : inputCase.input->substr(lineEnd + 1))
             << "the next reader of the file lost what followed the line";
     }
-    // Under Wine the time counts Wine's start as well.
+    // Under Wine and Node the time counts the runner's start as well.
     if (inputCase.nonBlocking != NonBlocking::None && program.platform == Platform::Linux) {
         EXPECT_LT(outcome.cpuTime, LateBy / 3) << "the program spun while it waited";
     }
@@ -131,7 +131,7 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, ReadFile(program.expectedOutput));
-    if (program.platform == Platform::Linux) {
+    if (program.platform != Platform::Windows) {
         EXPECT_EQ(outcome.error, "") << "Wine may write notes of its own";
     }
 }

@@ -17,7 +17,8 @@
 #include <tuple>
 #include <vector>
 
-enum class Platform { Linux, Windows };
+// The system a program is built for: WASI's programs run under Node.
+enum class Platform { Linux, Windows, WASI };
 
 struct Program {
     const char* name;

@@ -1,0 +1,44 @@
+#!/usr/bin/env node
+// Runs a WebAssembly program built as a WASI preview 1 command under Node:
+//   node wasm/run.js PROGRAM.wasm [ARGUMENT...]
+// The program gets the arguments, no environment and no files but the standard
+// streams, which are this process's own; its exit status is this process's.
+'use strict';
+
+// node:wasi tells, once when it is loaded, that it is experimental: that note
+// alone is kept off standard error, which belongs to the program.
+const emitWarning = process.emitWarning;
+process.emitWarning = (warning, ...details) => {
+    const type = typeof details[0] === 'object' ? details[0]?.type : details[0];
+    if (type !== 'ExperimentalWarning' || !String(warning).startsWith('WASI')) {
+        emitWarning.call(process, warning, ...details);
+    }
+};
+const { WASI } = require('node:wasi');
+process.emitWarning = emitWarning;
+const fs = require('node:fs');
+
+const [program, ...programArguments] = process.argv.slice(2);
+if (program === undefined) {
+    process.stderr.write('run.js needs the WebAssembly program to run: node run.js PROGRAM.wasm [ARGUMENT...]\n');
+    process.exit(2);
+}
+let code;
+try {
+    code = fs.readFileSync(program);
+} catch (error) {
+    process.stderr.write(`run.js cannot read ${program}: ${error.message}\n`);
+    process.exit(2);
+}
+
+const wasi = new WASI({ version: 'preview1', args: [program, ...programArguments], env: {}, returnOnExit: true });
+try {
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(code), {
+        wasi_snapshot_preview1: wasi.wasiImport,
+    });
+    process.exitCode = wasi.start(instance) ?? 0;
+} catch (error) {
+    // A program that traps ends as one that aborts does, and says where.
+    process.stderr.write(`${program} stopped: ${error.message}\n`);
+    process.exitCode = 134;
+}
