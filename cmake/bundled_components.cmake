@@ -26,17 +26,30 @@ set(bundled_component_fields NAME UPSTREAM UPSTREAM_VERSION LICENSE PACKAGE PACK
     COPYRIGHT)
 
 # read_bundled_components(file prefix): sets in the caller's scope <prefix>_COUNT
-# and, for each line i from 0 on, <prefix>_<i>_<field> for every field.
+# and, for each line i from 0 on, <prefix>_<i>_<field> for every field. Fails,
+# naming the file, where it names no library or a line lacks a field: every
+# program holds at least its C library.
 function(read_bundled_components file prefix)
     file(STRINGS ${file} lines)
+    list(LENGTH bundled_component_fields field_count)
     set(index 0)
     foreach(line ${lines})
         string(REPLACE "\t" ";" values "${line}")
+        list(LENGTH values value_count)
+        if(NOT value_count EQUAL field_count OR "${line}" MATCHES "(^|\t)(\t|$)")
+            math(EXPR number "${index} + 1")
+            list(JOIN bundled_component_fields " " names)
+            message(FATAL_ERROR "${file}:${number} is no component: it needs ${field_count} fields, none empty, "
+                                "tab-separated (${names})")
+        endif()
         foreach(field value IN ZIP_LISTS bundled_component_fields values)
             set(${prefix}_${index}_${field} "${value}" PARENT_SCOPE)
         endforeach()
         math(EXPR index "${index} + 1")
     endforeach()
+    if(index EQUAL 0)
+        message(FATAL_ERROR "${file} names no library, though every program holds its C library: build the tree again")
+    endif()
     set(${prefix}_COUNT ${index} PARENT_SCOPE)
 endfunction()
 
