@@ -93,5 +93,32 @@ class LinkMapTest(unittest.TestCase):
         self.assertIn("libraries.json does not know", result.stderr)
 
 
+class ComponentsTableTest(unittest.TestCase):
+    """The build's reader of the components table, which the notices are made from."""
+
+    def read(self, text):
+        with tempfile.TemporaryDirectory() as folder:
+            table, script = Path(folder) / "bundled_components.tsv", Path(folder) / "read.cmake"
+            table.write_text(text, encoding="utf-8")
+            script.write_text(f"include({COMPONENTS_SCRIPT})\nread_bundled_components({table} component)\n"
+                              "message(STATUS \"${component_COUNT} ${component_0_UPSTREAM}\")\n", encoding="utf-8")
+            return subprocess.run(["cmake", "-P", script], capture_output=True, text=True, check=False)
+
+    def test_each_line_is_a_component(self):
+        result = self.read((Path(__file__).parent / "fixtures" / "bundled_components.tsv").read_text(encoding="utf-8"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("-- 3 gcc-12", result.stdout)
+
+    def test_an_empty_or_short_table_stops_the_build(self):
+        line = (Path(__file__).parent / "fixtures" / "bundled_components.tsv").read_text(encoding="utf-8").split("\n")[0]
+        for name, text, message in [("empty", "", "names no library"),
+                                    ("a field short", line.rsplit("\t", 1)[0] + "\n", ":1 is no component"),
+                                    ("a field empty", line.replace("\tgcc-12\t", "\t\t", 1) + "\n", ":1 is no component")]:
+            with self.subTest(name):
+                result = self.read(text)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(message, " ".join(result.stderr.split()))
+
+
 if __name__ == "__main__":
     unittest.main()
