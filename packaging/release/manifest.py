@@ -31,28 +31,25 @@ def source_archive(output, epoch):
 
 
 def lgpl_sources(platform_components):
-    """The Debian sources (NAME, VERSION) of every LGPL library inside any platform's programs
-    whose source Debian's archive still publishes; the notices offer the others in writing."""
+    """apt's records of Debian's packages of the sources of every LGPL library inside any
+    platform's programs, where Debian's archive still publishes them; the notices offer the
+    others in writing."""
     wanted = sorted({(c.upstream, c.upstream_version) for components in platform_components
                      for c in components if c.is_lgpl})
-    return [(source, version) for source, version in wanted if debian.source_package(source, version)]
+    records = [debian.source_package(source, version) for source, version in wanted]
+    return [record for record in records if record]
 
 
 def debian_sources_archive(sources, output, cache_dir, epoch):
     """The .tar of Debian's package of each source, below one folder named like the archive."""
     if not sources:
-        raise ReleaseError("No LGPL library's source is to be had, though the programs hold the GNU C Library: "
-                           "run apt-get update, where Debian's archive can be reached")
+        raise ReleaseError("apt's index holds the source of none of the LGPL libraries inside the programs, which "
+                           "the release must carry: run apt-get update, where Debian's archive can be reached.")
     name = Path(output).name.removesuffix(".tar")
     with tempfile.TemporaryDirectory() as work:
         folder = Path(work) / name
         folder.mkdir()
-        for source, version in sources:
-            record = debian.source_package(source, version)
-            if record is None:
-                raise ReleaseError(f"apt's index holds no {source}-source={version}, the source of a library inside "
-                                   "the programs, which the release must carry: run apt-get update, where Debian's "
-                                   "archive can be reached.")
+        for record in sources:
             deb = debian.fetch(record, cache_dir, "The release must hold it, as the license of a library built into "
                                                   "the programs asks")
             (folder / deb.name).write_bytes(deb.read_bytes())
