@@ -20,12 +20,7 @@ include(cmake/notices.cmake)
 find_program(DPKG_QUERY dpkg-query)
 set(bundled_components ${CMAKE_BINARY_DIR}/bundled_components.tsv)
 set(notices ${CMAKE_BINARY_DIR}/${NOTICES_FILE})
-if(WASI)
-    # wasm-ld's link maps are not GNU ld's, and the table of libraries knows
-    # neither wasi-libc nor LLVM's libc++ and compiler-rt: so no notices yet, and no package.
-    message(NOTICE "The WebAssembly programs go without their notices, and no package is made of them: "
-                   "cmake/bundled_components.cmake reads no wasm-ld link map yet.")
-elseif(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
     add_custom_command(OUTPUT ${bundled_components} ${notices}
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUTPUT=${bundled_components}
                 "-DMAPS=$<TARGET_FILE:kantweg>.map;$<TARGET_FILE:senkweg>.map"
