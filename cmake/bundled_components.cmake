@@ -99,17 +99,33 @@ endfunction()
 
 # linked_files(tree map out): the files from outside the tree, or from the
 # packages unpacked in it, that went into the program whose link map is map,
-# each once, by its real path.
+# each once, by its real path. The map is GNU ld's or, by its first line,
+# wasm-ld's; one in which no file at all went into the program is none of them.
 function(linked_files tree map out)
     unpacked_packages_root(${tree} unpacked)
-    file(STRINGS ${map} lines REGEX "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
+    file(STRINGS ${map} first_line LIMIT_COUNT 1)
+    if(first_line MATCHES "^ +Addr +Off +Size +Out +In +Symbol$")
+        # wasm-ld names each piece of code or data it took by its input file,
+        # ARCHIVE(MEMBER) or OBJECT, then ":(" and the piece's name, at the
+        # indentation of the column In; the symbols' lines are indented further.
+        set(input "^ *[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+         ([^ (]+(\\([^)]*\\))?):\\(")
+    else()
+        # A crt object the linker loaded, or an archive of which it took a member.
+        set(input "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
+    endif()
+    file(STRINGS ${map} lines REGEX "${input}")
+    if(NOT lines)
+        message(FATAL_ERROR "${map} names no file that went into its program: it is no link map of GNU ld or "
+                            "wasm-ld, or the link failed")
+    endif()
     set(files "")
     foreach(line ${lines})
-        # A crt object the linker loaded, or an archive of which it took a member.
         # The tree's own objects and archives are named as the link's command
         # line gives them, relative to the folder the generator links in; the
         # libraries the linker found are absolute.
-        string(REGEX REPLACE "^LOAD |\\(.*$" "" path "${line}")
+        string(REGEX MATCH "${input}" _ "${line}")
+        set(path ${CMAKE_MATCH_1})
+        string(REGEX REPLACE "^LOAD |\\(.*$" "" path "${path}")
         if(NOT IS_ABSOLUTE ${path})
             continue()
         endif()
@@ -139,6 +155,11 @@ foreach(map ${MAPS})
     set(first_files ${files})
     set(first_map ${map})
 endforeach()
+if(NOT first_files)
+    # Every program holds at least its C library: notices that named nothing would hide it.
+    message(FATAL_ERROR "The link maps ${MAPS} show no file from outside the tree in the programs, which hold at "
+                        "least their C library: the maps are not the programs' own, or their reader misses it")
+endif()
 
 # The Debian package of each file, and the files of each package.
 debian_file_owners(${BUILD_DIR} "${first_files}" owners)

@@ -20,12 +20,7 @@ include(cmake/notices.cmake)
 find_program(DPKG_QUERY dpkg-query)
 set(bundled_components ${CMAKE_BINARY_DIR}/bundled_components.tsv)
 set(notices ${CMAKE_BINARY_DIR}/${NOTICES_FILE})
-if(WASI)
-    # wasm-ld's link maps are not GNU ld's, and the table of libraries knows
-    # neither wasi-libc nor LLVM's libc++ and compiler-rt: so no notices yet, and no package.
-    message(NOTICE "The WebAssembly programs go without their notices, and no package is made of them: "
-                   "cmake/bundled_components.cmake reads no wasm-ld link map yet.")
-elseif(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
     add_custom_command(OUTPUT ${bundled_components} ${notices}
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUTPUT=${bundled_components}
                 "-DMAPS=$<TARGET_FILE:kantweg>.map;$<TARGET_FILE:senkweg>.map"
@@ -108,11 +103,23 @@ if(NOT RELEASE_PYTHON)
     message(NOTICE "No package is made: that needs Debian's python3 and python3-debian.")
     return()
 endif()
+# The WebAssembly programs go in a zip, as the Windows programs do, and in an
+# npm package, which npm packs.
+set(npm_package "")
+if(WASI)
+    find_program(NPM npm)
+    if(NOT NPM)
+        message(NOTICE "No package is made: the WebAssembly programs' npm package needs npm.")
+        return()
+    endif()
+    set(npm_package --npm-package ${NPM})
+endif()
 set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
 add_custom_target(packages
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py pack
             --tree ${CMAKE_BINARY_DIR} --platform ${platform} --output ${PACKAGES_DIR}
-            --archive-format $<IF:$<BOOL:${WIN32}>,zip,tar.gz> --cmake ${CMAKE_COMMAND}
+            --archive-format $<IF:$<OR:$<BOOL:${WIN32}>,$<BOOL:${WASI}>>,zip,tar.gz> --cmake ${CMAKE_COMMAND}
+            ${npm_package}
     VERBATIM)
 add_dependencies(packages kantweg senkweg notices)
 if(TARGET manual_pages)

@@ -86,6 +86,10 @@ endfunction()
 # release, SOURCE_DIR is the top of the tree.
 function(write_notices components_file output)
     read_bundled_components(${components_file} component)
+    if(component_COUNT EQUAL 0)
+        message(FATAL_ERROR "${components_file} names no library, though the programs hold at least their C "
+                            "library: notices of it would name none")
+    endif()
     set(LIBRARIES "")
     set(LGPL_LIBRARIES "")
     set(lgpl_libraries "")

@@ -3,14 +3,16 @@
 # - the README's install table has a row for each platform, in the table's
 #   order: its title, and the file names its archive, Debian and RPM
 #   architectures give;
-# - every archive, Debian or RPM package a document names is one a platform makes;
+# - every archive, Debian, RPM or npm package a document names is one a platform
+#   makes, or the web release;
+# - the README names the oldest Node the npm package says it was tested on;
 # - the newest changelog entry, which every package carries, names each
 #   platform by its title, and no document names a Linux platform by any other;
 # - HACKING.md's line that adds apt's architectures adds those of every Debian
 #   package of the table named with its architecture.
 #   cmake -DSOURCE_DIR=... -DPACKAGE=kantweg-senkweg -DVERSION=1.0.0 -P check_platform_documents.cmake
 cmake_minimum_required(VERSION 3.25)
-# The table's reader, for each platform's system: a Windows archive is a zip.
+# The table's reader, for each platform's system: a Windows or WebAssembly archive is a zip.
 include(${SOURCE_DIR}/cmake/platforms.cmake)
 file(READ ${SOURCE_DIR}/cmake/platforms.json table)
 set(problems "")
@@ -46,6 +48,8 @@ set(archives "")
 set(debian_architectures "")
 set(rpm_architectures "")
 set(apt_architectures "")
+# The npm package, kantweg-senkweg-VERSION.tgz, which the WebAssembly programs make.
+set(npm_packages "")
 foreach(i RANGE ${last})
     foreach(key name title archive rpm c_library)
         string(JSON ${key} GET "${table}" platforms ${i} ${key})
@@ -54,8 +58,11 @@ foreach(i RANGE ${last})
     table_strings(recorded platforms ${i} recorded)
     list(APPEND titles "${title}")
     set(format tar.gz)
-    if(platform_${name}_SYSTEM STREQUAL "Windows")
+    if(platform_${name}_SYSTEM MATCHES "^(Windows|WASI)$")
         set(format zip)
+    endif()
+    if(platform_${name}_SYSTEM STREQUAL "WASI")
+        set(npm_packages tgz)
     endif()
     list(APPEND archives ${archive}.${format})
     list(APPEND debian_architectures ${debian})
@@ -154,7 +161,10 @@ foreach(document ${documents} packaging/changelog)
                 ${debian_architectures})
     check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)-[0-9]+\\.([^ `/]+)\\.rpm" "an RPM package"
                 ${rpm_architectures})
-    check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)-([^ `/]+\\.(tar\\.gz|zip))" "an archive" ${archives})
+    # The web release, kantweg-senkweg-VERSION-web.zip, is the browser page of the WebAssembly programs.
+    check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)-([^ `/]+\\.(tar\\.gz|zip))" "an archive" ${archives}
+                web.zip)
+    check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)\\.(tgz)" "an npm package" ${npm_packages})
     one_line("${text}" text)
     foreach(title ${by_length})
         string(REPLACE "${title}" "" text "${text}")
@@ -164,6 +174,19 @@ foreach(document ${documents} packaging/changelog)
         string(APPEND problems "\n  ${document} names a platform \"${other} ...\" by no title of the table")
     endforeach()
 endforeach()
+
+# The oldest Node the npm package was tested on, as its engines field says, is the one the README names.
+if(npm_packages)
+    file(READ ${SOURCE_DIR}/packaging/npm-package.json npm_facts)
+    string(JSON oldest_node GET "${npm_facts}" engines node)
+    string(REGEX REPLACE "^>=" "" oldest_node "${oldest_node}")
+    one_line("${readme}" readme_line)
+    string(FIND "${readme_line}" "Node ${oldest_node} or later" at)
+    if(at LESS 0)
+        string(APPEND problems "\n  README.md does not say \"Node ${oldest_node} or later\", as the npm package's "
+                               "engines in packaging/npm-package.json do")
+    endif()
+endif()
 
 # HACKING.md's line that makes apt know each architecture the platforms take Debian packages of.
 file(READ ${SOURCE_DIR}/HACKING.md hacking)

@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // Runs a WebAssembly program built as a WASI preview 1 command under Node:
 //   node wasm/run.js PROGRAM.wasm [ARGUMENT...]
-// The program gets the arguments, no environment and no files but the standard
-// streams, which are this process's own; its exit status is this process's.
+// or, from a script that knows its program, require('./run.js').run(PROGRAM.wasm,
+// [NAME, ARGUMENT...]), as the npm package's commands do. The program gets the
+// arguments, no environment and no files but the standard streams, which are
+// this process's own; its exit status is this process's.
 'use strict';
 
 // node:wasi tells, once when it is loaded, that it is experimental: that note
@@ -18,27 +20,38 @@ const { WASI } = require('node:wasi');
 process.emitWarning = emitWarning;
 const fs = require('node:fs');
 
-const [program, ...programArguments] = process.argv.slice(2);
-if (program === undefined) {
-    process.stderr.write('run.js needs the WebAssembly program to run: node run.js PROGRAM.wasm [ARGUMENT...]\n');
-    process.exit(2);
-}
-let code;
-try {
-    code = fs.readFileSync(program);
-} catch (error) {
-    process.stderr.write(`run.js cannot read ${program}: ${error.message}\n`);
-    process.exit(2);
+// Runs program, the path of its .wasm, with args as its arguments, the first
+// the name it is started as; sets the process's exit status to its own.
+function run(program, args) {
+    let code;
+    try {
+        code = fs.readFileSync(program);
+    } catch (error) {
+        process.stderr.write(`run.js cannot read ${program}: ${error.message}\n`);
+        process.exitCode = 2;
+        return;
+    }
+    const wasi = new WASI({ version: 'preview1', args, env: {}, returnOnExit: true });
+    try {
+        const instance = new WebAssembly.Instance(new WebAssembly.Module(code), {
+            wasi_snapshot_preview1: wasi.wasiImport,
+        });
+        process.exitCode = wasi.start(instance) ?? 0;
+    } catch (error) {
+        // A program that traps ends as one that aborts does, and says where.
+        process.stderr.write(`${program} stopped: ${error.message}\n`);
+        process.exitCode = 134;
+    }
 }
 
-const wasi = new WASI({ version: 'preview1', args: [program, ...programArguments], env: {}, returnOnExit: true });
-try {
-    const instance = new WebAssembly.Instance(new WebAssembly.Module(code), {
-        wasi_snapshot_preview1: wasi.wasiImport,
-    });
-    process.exitCode = wasi.start(instance) ?? 0;
-} catch (error) {
-    // A program that traps ends as one that aborts does, and says where.
-    process.stderr.write(`${program} stopped: ${error.message}\n`);
-    process.exitCode = 134;
+if (require.main === module) {
+    const [program, ...programArguments] = process.argv.slice(2);
+    if (program === undefined) {
+        process.stderr.write('run.js needs the WebAssembly program to run: node run.js PROGRAM.wasm [ARGUMENT...]\n');
+        process.exitCode = 2;
+    } else {
+        run(program, [program, ...programArguments]);
+    }
 }
+
+module.exports = { run };

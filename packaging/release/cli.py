@@ -16,6 +16,8 @@ def _parser():
     pack.add_argument("--output", required=True, help="the folder to make the packages in")
     pack.add_argument("--archive-format", required=True, choices=["tar.gz", "zip"])
     pack.add_argument("--cmake", default="cmake", help="the cmake that built the tree, which installs from it")
+    pack.add_argument("--npm-package", metavar="NPM",
+                      help="make the WebAssembly programs' npm package too, with this npm")
 
     finish = commands.add_parser("finish", help="make the release's sources, .buildinfo, bill of materials and "
                                                 "checksums beside every platform's packages")
@@ -50,7 +52,8 @@ def main(arguments):
     options = _parser().parse_args(arguments)
     try:
         if options.command == "pack":
-            packages.pack(options.tree, options.platform, options.output, options.archive_format, options.cmake)
+            packages.pack(options.tree, options.platform, options.output, options.archive_format, options.cmake,
+                          options.npm_package)
         elif options.command == "finish":
             manifest.finish(options.packages, options.trees, options.platforms, options.recorded_packages,
                             options.debian_sources_cache)

@@ -16,6 +16,7 @@ from . import ReleaseError
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 PLATFORMS_FILE = SOURCE_DIR / "cmake" / "platforms.json"
 PACKAGE_FILE = SOURCE_DIR / "packaging" / "release.json"
+NPM_PACKAGE_FILE = SOURCE_DIR / "packaging" / "npm-package.json"
 CHANGELOG_FILE = SOURCE_DIR / "packaging" / "changelog"
 
 
@@ -85,6 +86,26 @@ def read_package(path=PACKAGE_FILE):
     return Package(name=_field(facts, "name", str, where), version=_field(facts, "version", str, where),
                    maintainer=_field(facts, "maintainer", str, where), summary=_field(facts, "summary", str, where),
                    description=tuple(_field(facts, "description", list, where)))
+
+
+@dataclasses.dataclass(frozen=True)
+class NpmFacts:
+    """What the npm package says besides the package's own facts: its license field, as npm
+    writes one, and the Node versions it runs on (its engines' node), from the oldest it was
+    tested on."""
+    license: str
+    node: str
+
+
+def read_npm_facts(path=NPM_PACKAGE_FILE):
+    facts = _read_json(path)
+    where = str(path)
+    engines = facts.get("engines") if isinstance(facts, dict) else None
+    node = _field(engines, "node", str, f"{where}, \"engines\"")
+    if not re.fullmatch(r">=\d+\.\d+\.\d+", node):
+        raise ReleaseError(f"{where}: \"engines\" needs \"node\" as \">=VERSION\", the oldest Node the package "
+                           f"was tested on, not {node!r}")
+    return NpmFacts(license=_field(facts, "license", str, where), node=node)
 
 
 @dataclasses.dataclass(frozen=True)

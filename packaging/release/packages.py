@@ -1,8 +1,10 @@
-"""One platform's packages, made from its release tree: the archive (tar.gz, or zip for Windows)
-of all the release installs below one folder named like it, with the documents at its top; a
-Debian package for each of the platform's Debian architectures, all holding the same programs;
-and its RPM package. Each holds the programs stripped, their manual pages, the README and the
-notices. What it made it records in the tree for the release's later steps."""
+"""One platform's packages, made from its release tree: the archive (tar.gz, or zip for Windows
+and WebAssembly) of all the release installs below one folder named like it, with the documents
+at its top; a Debian package for each of the platform's Debian architectures, all holding the
+same programs; its RPM package; and for the WebAssembly programs their npm package (npm.py).
+Each holds the programs stripped, their manual pages, the README and the notices, but the
+WebAssembly archive, which goes without the pages. What it made it records in the tree for the
+release's later steps."""
 
 import hashlib
 import os
@@ -10,6 +12,7 @@ import shutil
 from pathlib import Path
 
 from . import ReleaseError, facts, templates
+from . import npm as npm_package
 from .reproducible import entries, normalise_modes, pack_folder, run, set_times, source_date_epoch
 
 PACKAGING_DIR = facts.SOURCE_DIR / "packaging"
@@ -125,8 +128,9 @@ def _tool_or_note(tool, kinds, note):
     return kinds
 
 
-def pack(tree, platform_name, output, archive_format, cmake="cmake"):
-    """Makes the platform's packages of the release tree in output, with the cmake that built it."""
+def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None):
+    """Makes the platform's packages of the release tree in output, with the cmake that built it;
+    given npm, the tree's WebAssembly programs' npm package too."""
     epoch = source_date_epoch()
     package = facts.read_package()
     platforms = facts.read_platforms()
@@ -144,11 +148,19 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake"):
     output.mkdir(parents=True, exist_ok=True)
 
     archive = f"{package.release}-{platform.archive}"
-    _install(cmake, tree, ["programs", "manuals", "archive_documents"], prefix=stage / archive)
+    # The WebAssembly programs' archive is for any WASI runtime on any system, where man may not be
+    # had: their manual pages go with the npm package, whose man field installs them.
+    archive_components = ["programs", "archive_documents"] if npm else ["programs", "manuals", "archive_documents"]
+    _install(cmake, tree, archive_components, prefix=stage / archive)
     programs = tuple(facts.Program(program.name, _sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
     _pack_archive(stage, archive, archive_format, output, epoch)
     files = [f"{archive}.{archive_format}"]
+    if npm:
+        npm_install = stage / "npm-install"
+        _install(cmake, tree, ["programs", "manuals"], prefix=npm_install)
+        files.append(npm_package.pack(package, npm_install, facts.SOURCE_DIR / "README.md", notices, stage / "npm",
+                                      output, npm))
 
     debian_architectures = _tool_or_note("dpkg-deb", platform.debian, "No Debian package is made: that needs dpkg-deb.")
     rpm_architecture = _tool_or_note("rpmbuild", platform.rpm, "No RPM package is made: that needs Debian's rpm.")

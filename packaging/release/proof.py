@@ -43,7 +43,7 @@ def _unpack(package, folder):
     """What a release file unpacks to, its packages' headers too, in folder."""
     folder.mkdir(parents=True)
     name = package.name
-    if name.endswith((".tar.gz", ".tar")):
+    if name.endswith((".tar.gz", ".tgz", ".tar")):
         run("tar", "-xf", package, "-C", folder)
     elif name.endswith(".zip"):
         run("unzip", "-q", package, "-d", folder)

@@ -58,6 +58,65 @@ class LinkMapTest(unittest.TestCase):
                          f"{gcc_source[0]} (= {gcc_source[1]}), glibc (= {glibc.upstream_version})")
         self.assertIn(f"Provides: bundled(glibc) = {glibc.upstream_version}", packages.bundled_provides(found))
 
+    def wasm_components(self, *inputs):
+        """Runs the build's step on a wasm-ld map whose column In names the inputs, each with one
+        symbol's line below it, indented further as wasm-ld indents them."""
+        lines = ["    Addr      Off     Size Out     In      Symbol",
+                 "       -      27c     8907 CODE"]
+        for offset, (where, symbol) in enumerate(inputs):
+            lines.append(f"       - {offset:8x}       1c         {where}:({symbol})")
+            lines.append(f"       - {offset:8x}       1c                 {symbol}")
+        link_map = self.tree / "program.wasm.map"
+        link_map.write_text("\n".join(lines) + "\n", encoding="utf-8")
+        return subprocess.run(["cmake", f"-DBUILD_DIR={self.tree}", f"-DMAPS={link_map}",
+                               f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
+                              capture_output=True, text=True, check=False)
+
+    def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self):
+        wasi = Path("/usr/lib/wasm32-wasi")
+        if not (wasi / "libc++.a").exists():
+            self.skipTest("needs Debian's wasi-libc and libc++-19-dev-wasm32")
+        # A symbol's line that names a file is no input: libc++abi.a must not be taken from it.
+        result = self.wasm_components((wasi / "crt1-command.o", "_start"), ("kantweg/kantweg.cpp.o", "main"),
+                                      (f"{wasi}/libc.a(write.o)", "write"),
+                                      (f"{wasi}/libc++.a(string.cpp.o)", f"{wasi}/libc++abi.a(x.o):(y)"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        components = facts.read_components(self.tree / "bundled_components.tsv")
+        found = {c.upstream: c for c in components}
+        self.assertEqual(len(components), 2)
+        self.assertEqual(sorted(found), ["llvm-toolchain-19", "wasi-libc"])
+        self.assertEqual(found["wasi-libc"].name, "wasi-libc (crt1-command.o, libc.a)")
+        self.assertEqual(found["wasi-libc"].package, _dpkg("-S", str(wasi / "libc.a")).split(":")[0])
+        llvm = found["llvm-toolchain-19"]
+        self.assertEqual(llvm.name, "LLVM libc++, libc++abi and compiler-rt (libc++.a)")
+        self.assertEqual(llvm.package, _dpkg("-S", str((wasi / "libc++.a").resolve())).split(":")[0])
+        self.assertEqual(llvm.license, "Apache-2.0 WITH LLVM-exception")
+        self.assertEqual(llvm.upstream_version, _dpkg("-W", "-f=${source:Version}", llvm.package))
+
+    def test_a_map_without_a_library_stops_it(self):
+        # Notices made of it would name nothing: the map is no program's, or its reader misses its lines.
+        cases = [("only the tree's own files", [("kantweg/kantweg.cpp.o", "main")],
+                  "show no file from outside the tree"),
+                 ("no input at all", [], "names no file that went into its program")]
+        for name, inputs, message in cases:
+            with self.subTest(name):
+                result = self.wasm_components(*inputs)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(message, " ".join(result.stderr.split()))
+                self.assertFalse((self.tree / "bundled_components.tsv").exists())
+
+    def test_notices_of_no_library_are_not_written(self):
+        components = self.tree / "bundled_components.tsv"
+        components.write_text("", encoding="utf-8")
+        notices = self.tree / "THIRD-PARTY-NOTICES.txt"
+        result = subprocess.run(["cmake", f"-DCOMPONENTS={components}", f"-DOUTPUT={notices}", "-DPACKAGE=p",
+                                 "-DVERSION=1", f"-DSOURCE_DIR={facts.SOURCE_DIR}", "-P",
+                                 facts.SOURCE_DIR / "cmake" / "notices.cmake"],
+                                capture_output=True, text=True, check=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("names no library", " ".join(result.stderr.split()))
+        self.assertFalse(notices.exists())
+
     def test_a_file_no_package_holds_stops_it(self):
         stray = self.tree.parent / f"{self.tree.name}-libstray.a"
         stray.write_bytes(b"!<arch>\n")

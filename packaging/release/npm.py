@@ -1,0 +1,77 @@
+"""The npm package of the WebAssembly programs, made by npm pack: its commands, one per program
+(wasm/command.js under the program's name in bin/), run lib/PROGRAM.wasm through Node's
+launcher lib/run.js; its man field installs the English manual pages (npm links pages by their
+section alone, so the German ones, of the same names, cannot go with them); the README and the
+notices stand at its top. Its package.json is the package's own facts (packaging/release.json)
+with packaging/npm-package.json's: its license field and its engines, the oldest Node it was
+tested on."""
+
+import json
+import os
+import re
+import shutil
+from pathlib import Path
+
+from . import ReleaseError, facts
+from .reproducible import normalise_modes, run
+
+WASM_DIR = facts.SOURCE_DIR / "wasm"
+
+
+def npm_version(package):
+    """The package's version as npm's. npm's semver sorts a version with a suffix (1.0.0-2)
+    before the plain one (1.0.0), as a pre-release of it, so a Debian-style package release
+    number must never be appended here: an npm user would see the rebuild as older. A release
+    that gains one needs a version of its own for npm that sorts later (say 1.0.1); until the
+    release facts say which, a version that is not plain MAJOR.MINOR.PATCH stops the release."""
+    if not re.fullmatch(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)", package.version):
+        raise ReleaseError(f"{package.version} is no plain MAJOR.MINOR.PATCH version, which npm would sort "
+                           "before the plain version it begins with: the npm package needs a version that sorts "
+                           "as an upgrade (packaging/release/npm.py)")
+    return package.version
+
+
+def package_json(package, programs, pages):
+    """package.json's text: programs are the names of the programs, pages the manual pages' file names."""
+    npm_facts = facts.read_npm_facts()
+    manifest = {"name": package.name, "version": npm_version(package), "description": package.summary,
+                "author": package.maintainer, "license": npm_facts.license,
+                "bin": {program: f"bin/{program}.js" for program in programs},
+                "man": [f"man/{page}" for page in pages], "engines": {"node": npm_facts.node}}
+    return json.dumps(manifest, indent=2, ensure_ascii=False) + "\n"
+
+
+def pack(package, install_root, readme, notices, stage, output, npm):
+    """Makes output/NAME-VERSION.tgz of the programs (install_root/bin/*.wasm) and English manual
+    pages (install_root/share/man/man1/*.1) installed into install_root, by npm pack in stage.
+    Returns its file name."""
+    wasm_programs = sorted((install_root / "bin").glob("*.wasm"))
+    pages = sorted((install_root / "share" / "man" / "man1").glob("*.1"))
+    if not wasm_programs or not pages:
+        raise ReleaseError(f"{install_root} holds no WebAssembly program in bin/ or no manual page in "
+                           "share/man/man1/: the npm package is made of a WASI tree's install")
+    folder = stage / "package"
+    shutil.rmtree(folder, ignore_errors=True)
+    for part in ("bin", "lib", "man"):
+        (folder / part).mkdir(parents=True)
+    programs = [program.stem for program in wasm_programs]
+    for program in wasm_programs:
+        shutil.copyfile(program, folder / "lib" / program.name)
+        shutil.copyfile(WASM_DIR / "command.js", folder / "bin" / f"{program.stem}.js")
+    shutil.copyfile(WASM_DIR / "run.js", folder / "lib" / "run.js")
+    for page in pages:
+        shutil.copyfile(page, folder / "man" / page.name)
+    shutil.copyfile(readme, folder / "README.md")
+    shutil.copyfile(notices, folder / notices.name)
+    (folder / "package.json").write_text(package_json(package, programs, [page.name for page in pages]),
+                                         encoding="utf-8")
+    normalise_modes(folder, folder / "bin")
+    name = f"{package.name}-{npm_version(package)}.tgz"
+    (output / name).unlink(missing_ok=True)
+    # npm pack stores every entry with its fixed time, owner and mode by the executable bit, in the
+    # order of its names; its cache and logs are kept in the stage, out of the user's.
+    run(npm, "pack", "--pack-destination", output, "--ignore-scripts", "--offline", "--loglevel=error",
+        "--cache", stage / "npm-cache", cwd=folder, env=dict(os.environ, NO_UPDATE_NOTIFIER="1"))
+    if not (output / name).exists():
+        raise ReleaseError(f"npm pack made no {name} in {output}")
+    return name
