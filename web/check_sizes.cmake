@@ -1,0 +1,32 @@
+# Fails unless each WebAssembly program and the web page are within
+# web/size_limits.json's bytes: cmake -DLIMITS=web/size_limits.json
+# -DPROGRAMS=a.wasm;b.wasm -DPAGE=index.html -DGZIP=gzip -P check_sizes.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/json_field.cmake)
+file(READ ${LIMITS} limits)
+json_field(program_bytes "${limits}" web/size_limits.json program_bytes NUMBER)
+json_field(page_gzipped_bytes "${limits}" web/size_limits.json page_gzipped_bytes NUMBER)
+
+set(failures "")
+foreach(program ${PROGRAMS})
+    file(SIZE ${program} size)
+    message(STATUS "${program}: ${size} bytes, at most ${program_bytes}")
+    if(size GREATER program_bytes)
+        string(APPEND failures "${program} is ${size} bytes, more than ${program_bytes}.\n")
+    endif()
+endforeach()
+# The page loads nothing but itself.
+get_filename_component(page_name ${PAGE} NAME)
+set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/${page_name}.gz)
+execute_process(COMMAND ${GZIP} -9 -n -c ${PAGE} OUTPUT_FILE ${gzipped} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${GZIP} could not compress ${PAGE}: ${failed}")
+endif()
+file(SIZE ${gzipped} size)
+file(REMOVE ${gzipped})
+message(STATUS "${PAGE}: ${size} bytes gzipped, at most ${page_gzipped_bytes}")
+if(size GREATER page_gzipped_bytes)
+    string(APPEND failures "${PAGE} is ${size} bytes gzipped, more than ${page_gzipped_bytes}.\n")
+endif()
+if(failures)
+    message(FATAL_ERROR "${failures}Make them smaller: a browser loads every byte.")
+endif()
