@@ -1,7 +1,9 @@
 // Prints figures on how kantweg and senkweg use the system: their write calls,
 // their peak memory and speed while discarding a 1 GiB input line, and their
 // start-up instructions and wall time beside a C program that only writes the
-// same bytes. Each figure's goals stand beside it in figures.cpp.
+// same bytes; then the WebAssembly programs' and the web page's sizes and the
+// programs' start-up under their runner. Each figure's goals stand beside it
+// in figures.cpp.
 
 #include "figures.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 int main(int argc, char* argv[])
 {
@@ -28,6 +31,21 @@ int main(int argc, char* argv[])
         for (const Subject& subject : subjects) {
             std::printf("\n%s (%s)\n", subject.name.c_str(), subject.path.c_str());
             PrintFigures(subject, tools);
+        }
+        const WebAssemblyBuild webAssembly{.tree = WASM_TREE, .runner = WASM_RUNNER};
+        if (webAssembly.tree.empty()) {
+            std::printf("\nWebAssembly: skipped: this tree builds no WebAssembly programs\n");
+        } else {
+            const std::string references = WASM_REFERENCE_DIR;
+            const Subject webAssemblySubjects[] = {
+                {.name = "kantweg",
+                 .path = webAssembly.tree + "/kantweg/kantweg.wasm",
+                 .referencePath = references + "/kantweg_reference.wasm"},
+                {.name = "senkweg",
+                 .path = webAssembly.tree + "/senkweg/senkweg.wasm",
+                 .referencePath = references + "/senkweg_reference.wasm"},
+            };
+            PrintWebAssemblyFigures(webAssembly, webAssemblySubjects, tools);
         }
     } catch (const std::exception& error) {
         std::fflush(stdout);

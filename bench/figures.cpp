@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <span>
 #include <sstream>
@@ -208,6 +209,65 @@ void PrintStartupTime(const Subject& subject, const Tools&)
     PrintRow(subject, StartupTimeGoals, WallTimeAgainstReference, programBest / referenceBest, Factor);
 }
 
+// What a browser loads: each WebAssembly program as built and as the web page
+// carries it, and the page, which loads nothing but itself, gzipped by gzip -9
+// -n, so that the figures are the same on every machine; the limits are
+// web/size_limits.json's. And the programs' start-up under their runner, which
+// starts Node, against the C program built for WASI: the best of a few runs
+// each, in turn, since Node takes tens of milliseconds to start.
+constexpr int RunnerStartupRuns = 20;
+constexpr std::string_view BuiltBytes = "as built";
+constexpr std::string_view PageProgramBytes = "as the web page carries it";
+constexpr std::string_view PageGzippedBytes = "everything the page loads, gzipped";
+constexpr std::string_view RunnerStartupAgainstReference = "start-up against the reference";
+constexpr Goal WebAssemblyGoals[] = {
+    {.row = BuiltBytes, .limit = WASM_PROGRAM_BYTES_GOAL},
+    {.row = PageProgramBytes, .limit = WASM_PROGRAM_BYTES_GOAL},
+    {.row = PageGzippedBytes, .limit = WEB_PAGE_GZIPPED_BYTES_GOAL},
+    {.row = RunnerStartupAgainstReference, .limit = 1.10},
+};
+
+std::string Bytes(double value)
+{
+    return Fixed(value, 0) + " bytes";
+}
+
+double FileBytes(const std::string& path)
+{
+    return static_cast<double>(std::filesystem::file_size(path));
+}
+
+void PrintSize(const Subject& subject, const Tools& tools, std::string_view row, const std::string& path)
+{
+    PrintRow(subject, WebAssemblyGoals, row, FileBytes(path), Bytes);
+    const std::string gzippedRow = std::string(row) + ", gzipped";
+    if (!tools.gzip) {
+        PrintSkipped(gzippedRow, "gzip");
+        return;
+    }
+    const ChildOutcome gzipped = RunToSuccess({.program = *tools.gzip, .arguments = {"-9", "-n", "-c", path}});
+    PrintRow(subject, WebAssemblyGoals, gzippedRow, static_cast<double>(gzipped.output.size()), Bytes);
+}
+
+void PrintRunnerStartup(const WebAssemblyBuild& build, const Subject& subject)
+{
+    const std::string& runner = build.runner.front();
+    const auto withProgram = [&](const std::string& program) {
+        std::vector<std::string> arguments(build.runner.begin() + 1, build.runner.end());
+        arguments.push_back(program);
+        return arguments;
+    };
+    double programBest = std::numeric_limits<double>::infinity();
+    double referenceBest = programBest;
+    for (int run = 0; run < RunnerStartupRuns; ++run) {
+        programBest = std::min(programBest, StartupSeconds(runner, withProgram(subject.path)));
+        referenceBest = std::min(referenceBest, StartupSeconds(runner, withProgram(subject.referencePath)));
+    }
+    PrintRow(subject, WebAssemblyGoals, "start-up wall time", programBest, Microseconds);
+    PrintRow(subject, WebAssemblyGoals, "C reference wall time", referenceBest, Microseconds);
+    PrintRow(subject, WebAssemblyGoals, RunnerStartupAgainstReference, programBest / referenceBest, Factor);
+}
+
 using Figure = void (*)(const Subject& subject, const Tools& tools);
 
 constexpr Figure Figures[] = {PrintWriteCalls, PrintHugeLine, PrintStartupInstructions, PrintStartupTime};
@@ -222,12 +282,14 @@ Tools FindTools()
     }
     return {.strace = FindOnPath("strace"),
             .valgrind = FindOnPath("valgrind"),
+            .gzip = FindOnPath("gzip"),
             .catMiBPerSecond = DiscardSpeed(HugeLineRun(*cat))};
 }
 
 void PrintHowMeasured()
 {
-    std::printf("Best of %d runs for each piped input, of %d for each start-up time.\n", LineRuns, StartupRuns);
+    std::printf("Best of %d runs for each piped input, of %d for each start-up time (%d under a runner).\n",
+                LineRuns, StartupRuns, RunnerStartupRuns);
 }
 
 void PrintFigures(const Subject& subject, const Tools& tools)
@@ -236,4 +298,23 @@ void PrintFigures(const Subject& subject, const Tools& tools)
         figure(subject, tools);
         std::fflush(stdout);
     }
+}
+
+void PrintWebAssemblyFigures(const WebAssemblyBuild& build, std::span<const Subject> subjects, const Tools& tools)
+{
+    for (const Subject& subject : subjects) {
+        std::printf("\n%s.wasm (%s)\n", subject.name.c_str(), subject.path.c_str());
+        PrintSize(subject, tools, BuiltBytes, subject.path);
+        PrintSize(subject, tools, PageProgramBytes, build.tree + "/web/" + subject.name + ".wasm");
+        PrintRunnerStartup(build, subject);
+        std::fflush(stdout);
+    }
+    const Subject page{.name = "web page", .path = build.tree + "/web/index.html", .referencePath = ""};
+    std::printf("\n%s (%s)\n", page.name.c_str(), page.path.c_str());
+    if (!tools.gzip) {
+        PrintSkipped(PageGzippedBytes, "gzip");
+        return;
+    }
+    const ChildOutcome gzipped = RunToSuccess({.program = *tools.gzip, .arguments = {"-9", "-n", "-c", page.path}});
+    PrintRow(page, WebAssemblyGoals, PageGzippedBytes, static_cast<double>(gzipped.output.size()), Bytes);
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 // A program measured, and the C program that only writes the same bytes in one call.
 struct Subject {
@@ -17,7 +19,16 @@ struct Subject {
 struct Tools {
     std::optional<std::string> strace;
     std::optional<std::string> valgrind;
+    std::optional<std::string> gzip;
     double catMiBPerSecond;
+};
+
+// The WebAssembly build of the programs: its tree, which holds the web page
+// (web/index.html) and the programs as the page carries them (web/NAME.wasm),
+// and the runner that starts a program, given its path last.
+struct WebAssemblyBuild {
+    std::string tree;
+    std::vector<std::string> runner;
 };
 
 // Finds the tools on PATH and measures cat's pace, once for every program.
@@ -28,3 +39,9 @@ void PrintHowMeasured();
 
 // Prints each figure of the program, one row per value, a judged value with its goal and whether it is met.
 void PrintFigures(const Subject& subject, const Tools& tools);
+
+// Prints the sizes of the WebAssembly programs, as built and in the page, and
+// of the page, and the programs' start-up under their runner beside the C
+// program built for WASI that writes the same bytes. A subject's path and
+// reference path are its WebAssembly builds.
+void PrintWebAssemblyFigures(const WebAssemblyBuild& build, std::span<const Subject> subjects, const Tools& tools);

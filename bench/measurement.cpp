@@ -139,12 +139,13 @@ ChildOutcome RunToSuccess(ChildRun run)
     return outcome;
 }
 
-double StartupSeconds(const std::string& program)
+double StartupSeconds(const std::string& program, const std::vector<std::string>& arguments)
 {
     const Descriptor input = OpenPath("/dev/null", O_RDONLY);
     const Descriptor output = OpenPath("/dev/null", O_WRONLY);
     const auto start = Clock::now();
     const pid_t child = StartChild({.program = program,
+                                    .arguments = arguments,
                                     .input = input.Get(),
                                     .output = output.Get(),
                                     .error = STDERR_FILENO,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The executable of that name that a shell would run, from PATH.
 std::optional<std::string> FindOnPath(const std::string& name);
@@ -23,7 +24,7 @@ struct TimedRun {
 
 // The program with standard input and output /dev/null, started by vfork and
 // reaped.
-double StartupSeconds(const std::string& program);
+double StartupSeconds(const std::string& program, const std::vector<std::string>& arguments = {});
 
 // The program fed, through a pipe, a line of as many 'x' as asked and "\n",
 // with standard output /dev/null, run as often as asked: the highest peak and

@@ -178,6 +178,7 @@ choose_platforms(${CMAKE_HOST_SYSTEM_NAME} ${host_processor})
 #   platform_<name>_RUNNER     its runner with the runner's options
 #   platform_<name>_RC         its resource compiler, which also reads a program's resources back, if it has one
 #   platform_<name>_COMPILER   its compiler, if found
+#   platform_<name>_COMPILER_TARGET the target its compiler is given (CMAKE_CXX_COMPILER_TARGET), if any
 #   platform_<name>_C_LIBRARY_FOUND whether the C library it is linked with is installed
 #   platform_<name>_MISSING    the Debian packages it needs when a tool or its C library is missing, else ""
 function(find_platform_tools name)
@@ -227,6 +228,7 @@ function(find_platform_tools name)
     endif()
     set(platform_${name}_SUFFIX "${suffix}" PARENT_SCOPE)
     set(platform_${name}_COMPILER ${compiler} PARENT_SCOPE)
+    set(platform_${name}_COMPILER_TARGET "${CMAKE_CXX_COMPILER_TARGET}" PARENT_SCOPE)
     set(platform_${name}_C_LIBRARY_FOUND ${c_library_found} PARENT_SCOPE)
     set(platform_${name}_OBJDUMP ${objdump} PARENT_SCOPE)
     set(platform_${name}_RUNNER ${runner_path} ${runner} PARENT_SCOPE)
