@@ -103,25 +103,27 @@ if(NOT RELEASE_PYTHON)
     message(NOTICE "No package is made: that needs Debian's python3 and python3-debian.")
     return()
 endif()
-# The WebAssembly programs go in a zip, as the Windows programs do, and in an
-# npm package, which npm packs.
-set(npm_package "")
+# The WebAssembly programs go in a zip, as the Windows programs do, in an npm
+# package, which npm packs, and, in their web page, in a zip of their own.
+set(wasm_packages "")
 if(WASI)
     find_program(NPM npm)
     if(NOT NPM)
         message(NOTICE "No package is made: the WebAssembly programs' npm package needs npm.")
         return()
     endif()
-    set(npm_package --npm-package ${NPM})
+    set(wasm_packages --npm-package ${NPM} --web-page ${CMAKE_BINARY_DIR}/web/index.html)
 endif()
 set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
 add_custom_target(packages
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py pack
             --tree ${CMAKE_BINARY_DIR} --platform ${platform} --output ${PACKAGES_DIR}
             --archive-format $<IF:$<OR:$<BOOL:${WIN32}>,$<BOOL:${WASI}>>,zip,tar.gz> --cmake ${CMAKE_COMMAND}
-            ${npm_package}
+            ${wasm_packages}
     VERBATIM)
 add_dependencies(packages kantweg senkweg notices)
-if(TARGET manual_pages)
-    add_dependencies(packages manual_pages)
-endif()
+foreach(target manual_pages web_page)
+    if(TARGET ${target})
+        add_dependencies(packages ${target})
+    endif()
+endforeach()

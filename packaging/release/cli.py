@@ -18,6 +18,7 @@ def _parser():
     pack.add_argument("--cmake", default="cmake", help="the cmake that built the tree, which installs from it")
     pack.add_argument("--npm-package", metavar="NPM",
                       help="make the WebAssembly programs' npm package too, with this npm")
+    pack.add_argument("--web-page", help="make the zip of the WebAssembly programs' web page too, of this page")
 
     finish = commands.add_parser("finish", help="make the release's sources, .buildinfo, bill of materials and "
                                                 "checksums beside every platform's packages")
@@ -53,7 +54,7 @@ def main(arguments):
     try:
         if options.command == "pack":
             packages.pack(options.tree, options.platform, options.output, options.archive_format, options.cmake,
-                          options.npm_package)
+                          options.npm_package, options.web_page)
         elif options.command == "finish":
             manifest.finish(options.packages, options.trees, options.platforms, options.recorded_packages,
                             options.debian_sources_cache)

@@ -53,10 +53,10 @@ def _copy(source, target):
     shutil.copyfile(source, target)
 
 
-def _pack_archive(stage, archive, archive_format, output, epoch):
+def _pack_archive(stage, archive, archive_format, output, epoch, programs_dir="bin"):
     if archive_format == "zip":
         # zip keeps each file's mode and time, the time as local time: so both are set first, in UTC.
-        normalise_modes(stage / archive, stage / archive / "bin")
+        normalise_modes(stage / archive, stage / archive / programs_dir if programs_dir else None)
         set_times(stage / archive, epoch)
         names = [str(entry.relative_to(stage)) for entry in entries(stage / archive, directories=False)]
         (output / f"{archive}.zip").unlink(missing_ok=True)
@@ -128,9 +128,22 @@ def _tool_or_note(tool, kinds, note):
     return kinds
 
 
-def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None):
+def _web_zip(package, web_page, notices, stage, output, epoch):
+    """NAME-VERSION-web.zip: the web page, which carries the WebAssembly programs inside itself,
+    with the README and the notices beside it, which the page links to."""
+    if not Path(web_page).exists():
+        raise ReleaseError(f"{web_page} is missing: the WebAssembly tree makes it (its target web_page)")
+    folder = f"{package.release}-web"
+    _copy(web_page, stage / folder / "index.html")
+    _copy(facts.SOURCE_DIR / "README.md", stage / folder / "README.md")
+    _copy(notices, stage / folder / NOTICES_NAME)
+    _pack_archive(stage, folder, "zip", output, epoch, programs_dir=None)
+    return f"{folder}.zip"
+
+
+def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, web_page=None):
     """Makes the platform's packages of the release tree in output, with the cmake that built it;
-    given npm, the tree's WebAssembly programs' npm package too."""
+    given npm, the tree's WebAssembly programs' npm package too, and given their web page, its zip."""
     epoch = source_date_epoch()
     package = facts.read_package()
     platforms = facts.read_platforms()
@@ -161,6 +174,8 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None):
         _install(cmake, tree, ["programs", "manuals"], prefix=npm_install)
         files.append(npm_package.pack(package, npm_install, facts.SOURCE_DIR / "README.md", notices, stage / "npm",
                                       output, npm))
+    if web_page:
+        files.append(_web_zip(package, web_page, notices, stage / "web", output, epoch))
 
     debian_architectures = _tool_or_note("dpkg-deb", platform.debian, "No Debian package is made: that needs dpkg-deb.")
     rpm_architecture = _tool_or_note("rpmbuild", platform.rpm, "No RPM package is made: that needs Debian's rpm.")

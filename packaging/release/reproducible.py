@@ -42,13 +42,13 @@ def entries(folder, directories=True):
     return found if directories else [entry for entry in found if not entry.is_dir()]
 
 
-def normalise_modes(folder, programs_dir):
+def normalise_modes(folder, programs_dir=None):
     """Everything in folder readable by all and writable by its owner; the folder itself, every
-    folder below it and the programs in programs_dir executable too, whatever the umask."""
+    folder below it and the programs in programs_dir, if any, executable too, whatever the umask."""
     for entry in entries(folder):
         entry.chmod(0o755 if entry.is_dir() else 0o644)
     Path(folder).chmod(0o755)
-    for program in Path(programs_dir).iterdir():
+    for program in Path(programs_dir).iterdir() if programs_dir else ():
         program.chmod(0o755)
 
 
