@@ -2,14 +2,16 @@
 # manual pages (the release program reads the rest of it).
 #
 # read_newest_changelog_entry(SOURCE_DIR PACKAGE VERSION) fails unless that entry is
-# VERSION's, and sets in the caller's scope
+# of VERSION, the programs' own, with a package release (1.0.0-1, 1.0.0-2: the
+# release program checks how it counts), and sets in the caller's scope
 #   changelog_iso_date   its day as a manual page is dated, "2026-12-16"
 function(read_newest_changelog_entry source_dir package version)
     file(STRINGS ${source_dir}/packaging/changelog changelog)
     list(GET changelog 0 latest_entry)
     string(REPLACE "." "\\." version_pattern ${version})
-    if(NOT latest_entry MATCHES "^${package} \\(${version_pattern}\\) ")
-        message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${version}")
+    if(NOT latest_entry MATCHES "^${package} \\(${version_pattern}-[0-9]+\\) ")
+        message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${version}-N, "
+                            "the programs' version with the package release N")
     endif()
     set(date "")
     foreach(line ${changelog})

@@ -66,26 +66,58 @@ def read_platforms(path=PLATFORMS_FILE):
 
 @dataclasses.dataclass(frozen=True)
 class Package:
-    """The package's own facts: its name, version, maintainer, one-line summary (Debian's, in
-    lower case) and long description, a line each as Debian's control file wraps it, "" between
-    paragraphs."""
+    """The package's own facts: its name, the programs' version, maintainer, one-line summary
+    (Debian's, in lower case) and long description, a line each as Debian's control file wraps
+    it, "" between paragraphs; and the package release of this build of that version (the
+    Debian revision, the RPM release), which counts up with every rebuild."""
     name: str
     version: str
     maintainer: str
     summary: str
     description: tuple[str, ...]
+    revision: str
+
+    @property
+    def package_version(self):
+        """The packages' version, as Debian writes it and rpm's VERSION-RELEASE: "1.0.0-2"."""
+        return f"{self.version}-{self.revision}"
 
     @property
     def release(self):
-        return f"{self.name}-{self.version}"
+        """What every release file's name begins with: "kantweg-senkweg-1.0.0-2"."""
+        return f"{self.name}-{self.package_version}"
 
 
-def read_package(path=PACKAGE_FILE):
+def _read_newest_changelog_block(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            changelog = debian.changelog.Changelog(file, max_blocks=1, strict=True)
+    except OSError as error:
+        raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
+    except debian.changelog.ChangelogParseError as error:
+        raise ReleaseError(f"{path} is no Debian changelog: {error}") from error
+    if len(changelog) == 0:
+        raise ReleaseError(f"{path} has no entry")
+    return changelog[0]
+
+
+def read_package(path=PACKAGE_FILE, changelog_path=CHANGELOG_FILE):
+    """The facts of path, and the package release of the changelog's newest entry, whose
+    version must be the programs' with a revision counting from 1: "1.0.0-1", "1.0.0-2"."""
     facts = _read_json(path)
     where = str(path)
-    return Package(name=_field(facts, "name", str, where), version=_field(facts, "version", str, where),
-                   maintainer=_field(facts, "maintainer", str, where), summary=_field(facts, "summary", str, where),
-                   description=tuple(_field(facts, "description", list, where)))
+    name, version = _field(facts, "name", str, where), _field(facts, "version", str, where)
+    maintainer, summary = _field(facts, "maintainer", str, where), _field(facts, "summary", str, where)
+    description = tuple(_field(facts, "description", list, where))
+    block = _read_newest_changelog_block(changelog_path)
+    revision = block.version.debian_revision or ""
+    if (block.package != name or block.version.epoch or block.version.upstream_version != version
+            or not re.fullmatch(r"[1-9][0-9]*", revision)):
+        raise ReleaseError(f"{changelog_path} must begin with an entry for {name} {version}-N, the programs' "
+                           f"version {version} (from {path}) with the package release N, which counts up from 1 "
+                           f"with each rebuild: not {block.package} {block.version}")
+    return Package(name=name, version=version, maintainer=maintainer, summary=summary, description=description,
+                   revision=revision)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -166,19 +198,10 @@ class ChangelogEntry:
 
 
 def read_newest_changelog_entry(package, path=CHANGELOG_FILE):
-    try:
-        with open(path, encoding="utf-8") as file:
-            changelog = debian.changelog.Changelog(file, max_blocks=1, strict=True)
-    except OSError as error:
-        raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
-    except debian.changelog.ChangelogParseError as error:
-        raise ReleaseError(f"{path} is no Debian changelog: {error}") from error
-    if len(changelog) == 0:
-        raise ReleaseError(f"{path} has no entry")
-    if changelog.package != package.name or str(changelog.version) != package.version:
-        raise ReleaseError(f"{path} must begin with an entry for {package.name} {package.version}, "
-                           f"not {changelog.package} {changelog.version}")
-    block = changelog[0]
+    block = _read_newest_changelog_block(path)
+    if block.package != package.name or str(block.version) != package.package_version:
+        raise ReleaseError(f"{path} must begin with an entry for {package.name} {package.package_version}, "
+                           f"not {block.package} {block.version}")
     if not re.match(r"\w+, \d+ \w+ \d+ ", block.date or ""):
         raise ReleaseError(f"{path}: the newest entry has no date as Debian writes it: '{block.date}'")
     # Its lines, each item begun by "- " as rpm's changelog has it.

@@ -60,7 +60,7 @@ def buildinfo(package, recorded_packages, databases, epoch):
     """The .buildinfo's text: the commit and whether the tree differed from it, the build
     architecture, the exact version of each recorded Debian package, as dpkg names it, and
     SOURCE_DATE_EPOCH."""
-    text = f"Format: 1.0\nSource: {package.name}\nVersion: {package.version}\n"
+    text = f"Format: 1.0\nSource: {package.name}\nVersion: {package.package_version}\n"
     commit = subprocess.run(["git", "-C", facts.SOURCE_DIR, "rev-parse", "HEAD"],
                             capture_output=True, text=True, check=False)
     if commit.returncode == 0:

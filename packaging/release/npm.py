@@ -18,17 +18,26 @@ from .reproducible import normalise_modes, run
 WASM_DIR = facts.SOURCE_DIR / "wasm"
 
 
+# How many package releases of one version npm's patch number holds.
+NPM_RELEASES_PER_PATCH = 1000
+
+
 def npm_version(package):
     """The package's version as npm's. npm's semver sorts a version with a suffix (1.0.0-2)
-    before the plain one (1.0.0), as a pre-release of it, so a Debian-style package release
-    number must never be appended here: an npm user would see the rebuild as older. A release
-    that gains one needs a version of its own for npm that sorts later (say 1.0.1); until the
-    release facts say which, a version that is not plain MAJOR.MINOR.PATCH stops the release."""
-    if not re.fullmatch(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)", package.version):
+    before the plain one (1.0.0), as a pre-release of it, so the package release is never
+    appended here, where an npm user would see the rebuild as older. It counts in the patch
+    number instead, which holds the programs' patch in thousands: 1.0.0-1 is 1.0.0, 1.0.0-2
+    1.0.1, 1.0.1-1 1.0.1000, so that every rebuild, and every later version, sorts later."""
+    match = re.fullmatch(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)", package.version)
+    if not match:
         raise ReleaseError(f"{package.version} is no plain MAJOR.MINOR.PATCH version, which npm would sort "
                            "before the plain version it begins with: the npm package needs a version that sorts "
                            "as an upgrade (packaging/release/npm.py)")
-    return package.version
+    if int(package.revision) > NPM_RELEASES_PER_PATCH:
+        raise ReleaseError(f"The package release {package.revision} is more than npm's version holds, "
+                           f"{NPM_RELEASES_PER_PATCH} of one version: release a new version of the programs")
+    major, minor, patch = match.groups()
+    return f"{major}.{minor}.{int(patch) * NPM_RELEASES_PER_PATCH + int(package.revision) - 1}"
 
 
 def package_json(package, programs, pages):
@@ -42,9 +51,9 @@ def package_json(package, programs, pages):
 
 
 def pack(package, install_root, readme, notices, stage, output, npm):
-    """Makes output/NAME-VERSION.tgz of the programs (install_root/bin/*.wasm) and English manual
-    pages (install_root/share/man/man1/*.1) installed into install_root, by npm pack in stage.
-    Returns its file name."""
+    """Makes output/NAME-VERSION-N.tgz, named by the package release as every release file is, of
+    the programs (install_root/bin/*.wasm) and English manual pages (install_root/share/man/man1/*.1)
+    installed into install_root, by npm pack in stage. Returns its file name."""
     wasm_programs = sorted((install_root / "bin").glob("*.wasm"))
     pages = sorted((install_root / "share" / "man" / "man1").glob("*.1"))
     if not wasm_programs or not pages:
@@ -66,12 +75,14 @@ def pack(package, install_root, readme, notices, stage, output, npm):
     (folder / "package.json").write_text(package_json(package, programs, [page.name for page in pages]),
                                          encoding="utf-8")
     normalise_modes(folder, folder / "bin")
-    name = f"{package.name}-{npm_version(package)}.tgz"
-    (output / name).unlink(missing_ok=True)
+    packed = stage / f"{package.name}-{npm_version(package)}.tgz"
+    packed.unlink(missing_ok=True)
     # npm pack stores every entry with its fixed time, owner and mode by the executable bit, in the
     # order of its names; its cache and logs are kept in the stage, out of the user's.
-    run(npm, "pack", "--pack-destination", output, "--ignore-scripts", "--offline", "--loglevel=error",
+    run(npm, "pack", "--pack-destination", stage, "--ignore-scripts", "--offline", "--loglevel=error",
         "--cache", stage / "npm-cache", cwd=folder, env=dict(os.environ, NO_UPDATE_NOTIFIER="1"))
-    if not (output / name).exists():
-        raise ReleaseError(f"npm pack made no {name} in {output}")
+    if not packed.exists():
+        raise ReleaseError(f"npm pack made no {packed.name} in {stage}")
+    name = f"{package.release}.tgz"
+    shutil.move(packed, output / name)
     return name

@@ -71,9 +71,11 @@ def _debian_packages(package, platform, stage, system_root, notices, components,
     doc = root / "usr" / "share" / "doc" / package.name
     _copy(PACKAGING_DIR / "copyright", doc / "copyright")
     _copy(notices, doc / NOTICES_NAME)
-    _copy(PACKAGING_DIR / "changelog", doc / "changelog")
+    # The changelog is the package's own, of its Debian revisions: changelog.Debian, as Debian
+    # names it in a package whose version has a revision.
+    _copy(PACKAGING_DIR / "changelog", doc / "changelog.Debian")
     _copy(PACKAGING_DIR / "lintian-overrides", root / "usr" / "share" / "lintian" / "overrides" / package.name)
-    run("gzip", "-9n", doc / "changelog")
+    run("gzip", "-9n", doc / "changelog.Debian")
     files = entries(root / "usr", directories=False)
     installed_size = sum((file.stat().st_size + 1023) // 1024 for file in files)
     (root / "DEBIAN").mkdir()
@@ -85,13 +87,13 @@ def _debian_packages(package, platform, stage, system_root, notices, components,
         # Only the control file differs between the architectures.
         control = root / "DEBIAN" / "control"
         control.write_text(templates.fill(PACKAGING_DIR / "deb_control.in", {
-            "name": package.name, "version": package.version, "architecture": architecture,
+            "name": package.name, "version": package.package_version, "architecture": architecture,
             "maintainer": package.maintainer, "installed_size": installed_size,
             "built_using": built_using(components), "summary": package.summary,
             "description": control_description(package)}), encoding="utf-8")
         control.chmod(0o644)
         set_times(root, epoch)
-        deb = f"{package.name}_{package.version}_{architecture}.deb"
+        deb = f"{package.name}_{package.package_version}_{architecture}.deb"
         run("dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, output / deb)
         made.append(deb)
     return made
@@ -107,7 +109,8 @@ def _rpm_package(package, platform, stage, system_root, notices, components, out
     spec = stage / f"{package.name}.rpmbuild"
     # rpm's summary begins in upper case, Debian's in lower case.
     spec.write_text(templates.fill(PACKAGING_DIR / "rpm.spec.in", {
-        "name": package.name, "version": package.version, "summary": package.summary[:1].upper() + package.summary[1:],
+        "name": package.name, "version": package.version, "release": package.revision,
+        "summary": package.summary[:1].upper() + package.summary[1:],
         "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
         "description": rpm_description(package), "root": system_root, "notices_file": NOTICES_NAME,
         "changelog_day": entry.rpm_day, "changelog_text": "".join(f"{item}\n" for item in entry.items)}),
@@ -117,7 +120,7 @@ def _rpm_package(package, platform, stage, system_root, notices, components, out
         "--define", f"_rpmdir {output}", "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
         "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
         "--define", "clamp_mtime_to_source_date_epoch 1", spec, env=dict(os.environ, LC_ALL="C", TZ="UTC"))
-    return [f"{package.release}-1.{platform.rpm}.rpm"]
+    return [f"{package.release}.{platform.rpm}.rpm"]
 
 
 def _tool_or_note(tool, kinds, note):

@@ -85,7 +85,7 @@ def bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, e
     serial = uuid.uuid5(SERIAL_NAMESPACE, hashlib.sha256(named.encode("utf-8")).hexdigest())
     metadata = {"timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(epoch)),
                 "component": {"type": "application", "bom-ref": package.release, "name": package.name,
-                              "version": package.version}}
+                              "version": package.package_version}}
     formulation = "[" + _object([("bom-ref", _dumps("build-environment")),
                                  ("components", _lines(environment, " " * 6))]) + "]"
     return _object([("bomFormat", _dumps("CycloneDX")), ("specVersion", _dumps("1.6")),

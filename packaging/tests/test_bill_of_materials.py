@@ -9,7 +9,8 @@ from pathlib import Path
 from release import facts, sbom
 
 FIXTURES = Path(__file__).parent / "fixtures"
-PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=())
+PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=(),
+                        revision="2")
 RECORD = facts.TreeRecord(platform="linux-x86_64", files=("p-linux-x86_64.tar.gz", "p_amd64.deb"),
                           programs=(facts.Program("kantweg", "1" * 64), facts.Program("senkweg", "2" * 64)))
 
@@ -39,6 +40,8 @@ class BillOfMaterialsTest(unittest.TestCase):
                           [{"expression": "LGPL-2.1-or-later"}], "pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64"))
         self.assertEqual(bill["dependencies"][1], {"ref": "p_amd64.deb", "dependsOn": [p["bom-ref"] for p in programs]})
         self.assertEqual(bill["metadata"]["timestamp"], "2026-12-17T00:00:00Z")
+        # The release is of a package release, its programs of their own version.
+        self.assertEqual((bill["metadata"]["component"]["version"], programs[0]["version"]), ("1.0.0-2", "1.0.0"))
 
     def test_the_build_environment_is_the_buildinfos(self):
         _, bill = self.bill(facts.read_components(FIXTURES / "bundled_components.tsv"))

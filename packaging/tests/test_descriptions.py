@@ -25,7 +25,7 @@ class LibrariesInsideTest(unittest.TestCase):
 
 class DescriptionTest(unittest.TestCase):
     package = facts.Package(name="p", version="1", maintainer="m", summary="s",
-                            description=("First paragraph,", "two lines.", "", "Second."))
+                            description=("First paragraph,", "two lines.", "", "Second."), revision="1")
 
     def test_debian_indents_each_line_and_marks_a_paragraph_break(self):
         self.assertEqual(packages.control_description(self.package), " First paragraph,\n two lines.\n .\n Second.")

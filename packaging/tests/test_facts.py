@@ -79,8 +79,32 @@ class PlatformsTest(TemporaryFiles):
 class PackageTest(TemporaryFiles):
     def test_the_projects_facts_are_read_whole(self):
         package = facts.read_package()
-        self.assertEqual(package.release, f"{package.name}-{package.version}")
+        self.assertEqual(package.release, f"{package.name}-{package.version}-{package.revision}")
         self.assertIn("", package.description)
+
+    def test_the_package_release_is_the_newest_changelog_entrys(self):
+        package = facts.read_package(changelog_path=FIXTURES / "changelog")
+        self.assertEqual((package.version, package.revision, package.package_version), ("1.0.0", "1", "1.0.0-1"))
+        self.assertEqual(package.release, "kantweg-senkweg-1.0.0-1")
+
+    def test_a_changelog_entry_that_is_no_package_release_of_the_version_fails(self):
+        entry = (FIXTURES / "changelog").read_text(encoding="utf-8")
+        cases = [
+            ("no revision, a native version", "(1.0.0)"),
+            ("another version", "(1.0.1-1)"),
+            ("an epoch", "(1:1.0.0-1)"),
+            ("a revision that does not count", "(1.0.0-1+b1)"),
+            ("a revision from 0", "(1.0.0-0)"),
+            ("a revision with a leading zero", "(1.0.0-01)"),
+        ]
+        for name, version in cases:
+            with self.subTest(name):
+                changelog = self.write("changelog", entry.replace("(1.0.0-1)", version, 1))
+                with self.assertRaisesRegex(ReleaseError, "must begin with an entry for kantweg-senkweg 1.0.0-N"):
+                    facts.read_package(changelog_path=changelog)
+        other = self.write("changelog", entry.replace("kantweg-senkweg (", "other (", 1))
+        with self.assertRaisesRegex(ReleaseError, "not other 1.0.0-1"):
+            facts.read_package(changelog_path=other)
 
     def test_a_missing_fact_is_named(self):
         facts_text = json.dumps({"name": "p", "version": "1", "maintainer": "m", "summary": "s"})
@@ -89,7 +113,8 @@ class PackageTest(TemporaryFiles):
 
 
 class ChangelogTest(TemporaryFiles):
-    package = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=())
+    package = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=(),
+                            revision="1")
 
     def test_the_newest_entry_gives_rpms_items_author_and_day(self):
         entry = facts.read_newest_changelog_entry(self.package, FIXTURES / "changelog")
@@ -99,8 +124,9 @@ class ChangelogTest(TemporaryFiles):
         self.assertEqual(entry.rpm_day, "Fri Dec 4 2026")
 
     def test_an_entry_of_another_version_or_none_fails(self):
-        other = facts.Package(name="kantweg-senkweg", version="2.0.0", maintainer="m", summary="s", description=())
-        with self.assertRaisesRegex(ReleaseError, "must begin with an entry for kantweg-senkweg 2.0.0"):
+        other = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=(),
+                              revision="2")
+        with self.assertRaisesRegex(ReleaseError, "must begin with an entry for kantweg-senkweg 1.0.0-2"):
             facts.read_newest_changelog_entry(other, FIXTURES / "changelog")
         with self.assertRaisesRegex(ReleaseError, "has no entry|is no Debian changelog"):
             facts.read_newest_changelog_entry(self.package, self.write("changelog", ""))

@@ -13,20 +13,22 @@ from pathlib import Path
 from release import ReleaseError, facts, npm
 
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="M <m@example.org>",
-                        summary="two programs", description=())
+                        summary="two programs", description=(), revision="1")
 
 
 class NpmVersionTest(unittest.TestCase):
-    def test_only_a_plain_version_goes_to_npm(self):
+    def test_only_a_plain_version_goes_to_npm_its_package_release_in_the_patch(self):
         # npm sorts 1.0.0-2 before 1.0.0: a package release number appended would read as older.
-        cases = [("plain", "1.0.0", "1.0.0"), ("later", "2.10.3", "2.10.3"),
-                 ("a package release number", "1.0.0-2", None), ("two parts", "1.0", None),
-                 ("a leading zero", "1.01.0", None)]
-        for name, version, expected in cases:
+        cases = [("plain", "1.0.0", "1", "1.0.0"), ("later", "2.10.3", "1", "2.10.3000"),
+                 ("a rebuild", "1.0.0", "2", "1.0.1"), ("the last rebuild it holds", "1.0.0", "1000", "1.0.999"),
+                 ("the next version", "1.0.1", "1", "1.0.1000"), ("a rebuild too many", "1.0.0", "1001", None),
+                 ("a suffix", "1.0.0-2", "1", None), ("two parts", "1.0", "1", None),
+                 ("a leading zero", "1.01.0", "1", None)]
+        for name, version, revision, expected in cases:
             with self.subTest(name):
-                package = facts.Package(**dict(PACKAGE.__dict__, version=version))
+                package = facts.Package(**dict(PACKAGE.__dict__, version=version, revision=revision))
                 if expected is None:
-                    with self.assertRaisesRegex(ReleaseError, "sorts as an upgrade"):
+                    with self.assertRaisesRegex(ReleaseError, "sorts as an upgrade|more than npm's version holds"):
                         npm.npm_version(package)
                 else:
                     self.assertEqual(npm.npm_version(package), expected)
@@ -80,7 +82,7 @@ class PackTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
             one = self.pack(Path(first), 0o022)
             other = self.pack(Path(second) / "at" / "a" / "longer" / "path", 0o077)
-            self.assertEqual(one.name, "kantweg-senkweg-1.0.0.tgz")
+            self.assertEqual(one.name, "kantweg-senkweg-1.0.0-1.tgz")
             self.assertEqual(one.read_bytes(), other.read_bytes())
             with tarfile.open(one) as archive:
                 modes = {member.name: member.mode for member in archive.getmembers()}
