@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Makes the release of kantweg-senkweg from the trees the build leaves: one platform's
-packages (pack), the files beside all platforms' packages (finish), and the reproducibility
-proof's comparisons (compare, differences). Run by Debian's python3, with python3-debian.
+packages (pack), the files beside all platforms' packages (finish), signed with their
+repositories where the settings name a key, the signed repositories of a folder's packages
+(repository), the check of a release's signatures (verify), and the reproducibility proof's
+comparisons (compare, differences). Run by Debian's python3, with python3-debian.
 
     packaging/make_release.py COMMAND --help
 """

@@ -3,7 +3,7 @@
 import argparse
 import sys
 
-from . import ReleaseError, manifest, packages, proof
+from . import ReleaseError, facts, manifest, packages, proof, repository
 
 
 def _parser():
@@ -29,6 +29,17 @@ def _parser():
                         help="the Debian packages whose files go into the release or shape its bytes")
     finish.add_argument("--debian-sources-cache", required=True,
                         help="where the Debian packages of the libraries' sources are kept once fetched")
+    finish.add_argument("--repository", help="the folder to make the signed apt and RPM repositories in")
+
+    repositories = commands.add_parser("repository", help="sign the RPM packages in a folder and make the signed "
+                                                          "repositories of its packages")
+    repositories.add_argument("--packages", required=True, help="the folder of the packages")
+    repositories.add_argument("--output", required=True, help="the folder to make the repositories in")
+
+    verify = commands.add_parser("verify", help="fail unless every signature of a release and its repositories "
+                                                "is a good one by the key beside them")
+    verify.add_argument("--packages", required=True, help="the folder of the release's packages")
+    verify.add_argument("--repository", help="the folder of its repositories")
 
     compare = commands.add_parser("compare", help="fail unless two builds made the same release files")
     compare.add_argument("first")
@@ -57,7 +68,15 @@ def main(arguments):
                           options.npm_package, options.web_page)
         elif options.command == "finish":
             manifest.finish(options.packages, options.trees, options.platforms, options.recorded_packages,
-                            options.debian_sources_cache)
+                            options.debian_sources_cache, options.repository)
+        elif options.command == "repository":
+            repository.make_signed(options.packages, options.output)
+        elif options.command == "verify":
+            package = facts.read_package()
+            fingerprint = manifest.verify(package, options.packages)
+            if options.repository:
+                repository.verify(package.name, options.repository, fingerprint)
+            print(f"Every signature is a good one by {fingerprint}.")
         elif options.command == "compare":
             files = proof.compare(options.first, options.second)
             print("Both builds made the same release files, and none holds the path it was built in:")

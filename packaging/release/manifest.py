@@ -2,14 +2,18 @@
 order: its own source archive of the commit; the archive of Debian's packages of the complete
 sources of the LGPL libraries inside the programs, at the versions they hold; the record of the
 build environment (.buildinfo, in the manner of Debian's); the bill of materials of every other
-file; and the checksums of every file (SHA256SUMS, in sha256sum's format)."""
+file; and the checksums of every file (SHA256SUMS, in sha256sum's format). Where the settings name
+a signing key: the RPM packages signed, the public key and its fingerprint beside them, before
+the bill and the checksums, which cover them; then the checksums' signature, and the signed apt
+and RPM repositories of the packages."""
 
 import hashlib
+import os
 import subprocess
 import tempfile
 from pathlib import Path
 
-from . import ReleaseError, debian, facts, sbom
+from . import ReleaseError, debian, facts, repository, sbom, signing
 from .reproducible import pack_folder, run, source_date_epoch
 
 
@@ -56,10 +60,10 @@ def debian_sources_archive(sources, output, cache_dir, epoch):
         pack_folder(work, name, output, epoch)
 
 
-def buildinfo(package, recorded_packages, databases, epoch):
+def buildinfo(package, recorded_packages, databases, epoch, signing_time=None):
     """The .buildinfo's text: the commit and whether the tree differed from it, the build
-    architecture, the exact version of each recorded Debian package, as dpkg names it, and
-    SOURCE_DATE_EPOCH."""
+    architecture, the exact version of each recorded Debian package, as dpkg names it,
+    SOURCE_DATE_EPOCH, and the signatures' time where it is later."""
     text = f"Format: 1.0\nSource: {package.name}\nVersion: {package.package_version}\n"
     commit = subprocess.run(["git", "-C", facts.SOURCE_DIR, "rev-parse", "HEAD"],
                             capture_output=True, text=True, check=False)
@@ -69,13 +73,41 @@ def buildinfo(package, recorded_packages, databases, epoch):
     text += f"Build-Architecture: {run('dpkg', '--print-architecture').strip()}\n"
     installed = [debian.package_facts(name, databases) for name in sorted(set(recorded_packages))]
     text += "Installed-Build-Depends:\n" + ",\n".join(f" {p.package} (= {p.version})" for p in installed) + "\n"
-    return text + f"Environment:\n SOURCE_DATE_EPOCH=\"{epoch}\"\n"
+    text += f"Environment:\n SOURCE_DATE_EPOCH=\"{epoch}\"\n"
+    if signing_time is not None and signing_time != epoch:
+        text += f" RELEASE_SIGNING_TIME=\"{signing_time}\"\n"
+    return text
 
 
-def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache):
+UNSIGNED_NOTE = (f"The release is not signed, and no repository is made: set {signing.KEY_SETTING} (a key of your "
+                 f"keyring) or {signing.KEY_FILE_SETTING} (a secret key's file) to sign it.")
+NO_ADDRESS_NOTE = f"No repository is made: set {repository.URL_SETTING} to the address it is to be published at."
+
+
+def key_files(package):
+    """The names of the public key, binary and armoured, and of its fingerprint, in the release."""
+    return [f"{package.release}-signing-key.{kind}" for kind in ("gpg", "asc", "fingerprint")]
+
+
+def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, repository_dir=None):
     """Writes the files beside the packages that every platform's tree in trees_dir/<platform>
-    made in packages_dir."""
+    made in packages_dir, signed where the settings name a key, and then the repositories in
+    repository_dir where it is given and the settings name their address."""
     epoch = source_date_epoch()
+    signer = signing.from_settings(epoch)
+    if signer is None:
+        print(UNSIGNED_NOTE, flush=True)
+        if repository_dir:
+            repository.remove(repository_dir, facts.read_package().name)
+        _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, epoch, None, None)
+        return
+    with signer:
+        _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, epoch, signer,
+                repository_dir)
+
+
+def _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, epoch, signer,
+            repository_dir):
     package = facts.read_package()
     packages_dir, trees_dir = Path(packages_dir), Path(trees_dir)
     if not platform_names or not recorded_packages:
@@ -87,11 +119,17 @@ def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_so
     source_archive(packages_dir / f"{package.release}.tar.gz", epoch)
     debian_sources_archive(lgpl_sources(components for _, components, _ in platforms),
                            packages_dir / f"{package.release}-debian-sources.tar", debian_sources_cache, epoch)
-    buildinfo_text = buildinfo(package, recorded_packages, debian.tree_databases(trees), epoch)
+    # gpg makes the signatures, rpm (recorded already) puts them into the RPM packages.
+    recorded = [*recorded_packages, *([signing.GPG_PACKAGE] if signer else [])]
+    buildinfo_text = buildinfo(package, recorded, debian.tree_databases(trees), epoch, signer.time if signer else None)
     (packages_dir / f"{package.release}.buildinfo").write_text(buildinfo_text, encoding="utf-8")
 
     checksums_name = f"{package.release}-SHA256SUMS"
+    signature_name = f"{checksums_name}.sig"
     bill_name = f"{package.release}.cdx.json"
+    (packages_dir / signature_name).unlink(missing_ok=True)
+    if signer:
+        sign_packages(package, packages_dir, signer)
     files = sorted(entry.name for entry in packages_dir.iterdir()
                    if entry.is_file() and entry.name not in (checksums_name, bill_name))
     bill = sbom.bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch)
@@ -99,3 +137,39 @@ def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_so
     checksums = "".join(f"{hashlib.sha256((packages_dir / name).read_bytes()).hexdigest()}  {name}\n"
                         for name in sorted([*files, bill_name]))
     (packages_dir / checksums_name).write_text(checksums, encoding="utf-8")
+    if not signer:
+        return
+    signer.detach_sign(packages_dir / checksums_name, packages_dir / signature_name)
+    verify(package, packages_dir)
+    url = os.environ.get(repository.URL_SETTING, "")
+    if repository_dir and url:
+        repository.make(package.name, repository.packages_in(packages_dir), repository_dir, signer, url, epoch)
+        repository.verify(package.name, repository_dir, signer.key.fingerprint)
+    elif repository_dir:
+        print(NO_ADDRESS_NOTE, flush=True)
+        repository.remove(repository_dir, package.name)
+
+
+def sign_packages(package, packages_dir, signer):
+    """The RPM packages in packages_dir signed, and the public key and its fingerprint beside them."""
+    signer.sign_rpms([path for path in repository.packages_in(packages_dir) if path.name.endswith(".rpm")])
+    binary, armoured, fingerprint = (Path(packages_dir) / name for name in key_files(package))
+    signer.export(binary)
+    signer.export(armoured, armor=True)
+    fingerprint.write_text(f"{signer.key.fingerprint}\n", encoding="utf-8")
+
+
+def verify(package, packages_dir):
+    """Fails unless the checksums' signature and every RPM package's are good ones by the key of
+    the fingerprint beside them; returns that fingerprint."""
+    packages_dir = Path(packages_dir)
+    binary, armoured, fingerprint_file = (packages_dir / name for name in key_files(package))
+    checksums = packages_dir / f"{package.release}-SHA256SUMS"
+    for needed in (binary, armoured, fingerprint_file, checksums, Path(f"{checksums}.sig")):
+        if not needed.exists():
+            raise ReleaseError(f"{needed} is missing: {packages_dir} holds no signed release")
+    fingerprint = fingerprint_file.read_text(encoding="utf-8").strip()
+    signing.verify_detached(binary, f"{checksums}.sig", checksums, fingerprint)
+    signing.verify_rpms(armoured, [path for path in repository.packages_in(packages_dir)
+                                   if path.name.endswith(".rpm")])
+    return fingerprint

@@ -95,8 +95,9 @@ def compare(first, second):
     checksums = [name for name in names if name.endswith("-SHA256SUMS")]
     if len(checksums) != 1:
         raise ReleaseError(f"{first} must hold one checksum file, and holds {len(checksums)}")
+    # The checksums' signature, of a signed release, is made of them, after them.
     expected = "".join(f"{hashlib.sha256((first / name).read_bytes()).hexdigest()}  {name}\n"
-                       for name in names if name != checksums[0])
+                       for name in names if name not in (checksums[0], f"{checksums[0]}.sig"))
     if (first / checksums[0]).read_text(encoding="utf-8") != expected:
         raise ReleaseError(f"{checksums[0]} does not hold the checksum of every other file.")
     return [(name, (first / name).stat().st_size, hashlib.sha256((first / name).read_bytes()).hexdigest())

@@ -1,0 +1,166 @@
+"""The signed apt and RPM repositories of a release's packages, in one folder that any static
+web host publishes as it is, at the address RELEASE_REPOSITORY_URL names:
+
+    NAME.gpg, NAME.asc       the public key, binary (apt's Signed-By) and armoured (rpm's gpgkey)
+    NAME.sources             apt's source, deb822, whose Signed-By names the key where the README puts it
+    NAME.repo                dnf's, with gpgcheck and repo_gpgcheck
+    debian/dists/stable/     Release, InRelease, Release.gpg, main/binary-ARCH/Packages
+    debian/pool/main/        the .deb files
+    rpm/                     the signed .rpm files, repodata/ with repomd.xml and repomd.xml.asc
+
+Every package in it is a copy of the release's, byte for byte. Debian's tools make the indexes
+(apt-ftparchive, createrepo_c), every time in them fixed to the release's."""
+
+import os
+import re
+import shutil
+import time
+from pathlib import Path
+from urllib.parse import urlsplit
+
+from . import ReleaseError, facts, signing
+from .reproducible import entries, run, set_times, source_date_epoch
+
+URL_SETTING = "RELEASE_REPOSITORY_URL"
+SUITE = "stable"
+COMPONENT = "main"
+# Where the README's commands put the key on a Debian system.
+APT_KEY_PATH = "/etc/apt/keyrings/{name}.gpg"
+
+
+def published_url(url):
+    """The address without a trailing /; an http or https one of nothing but a URL's characters,
+    since it is written into the sources apt and dnf read."""
+    parts = urlsplit(url)
+    if (parts.scheme not in ("http", "https") or not parts.netloc or parts.query or parts.fragment
+            or not re.fullmatch(r"[A-Za-z0-9._~:/%@!$&'()*+,;=-]+", url)):
+        raise ReleaseError(f"{URL_SETTING}={url!r} is no address to publish the repositories at: give an http:// "
+                           "or https:// address, such as https://example.org/kantweg-senkweg")
+    return url.rstrip("/")
+
+
+def _release_date(epoch):
+    return time.strftime("%a, %d %b %Y %H:%M:%S UTC", time.gmtime(epoch))
+
+
+def _architecture(deb):
+    return run("dpkg-deb", "--field", deb, "Architecture").strip()
+
+
+def _apt_repository(folder, name, debs, signer, epoch):
+    pool = folder / "pool" / COMPONENT
+    pool.mkdir(parents=True)
+    for deb in debs:
+        shutil.copyfile(deb, pool / deb.name)
+    architectures = sorted({_architecture(deb) for deb in debs})
+    dist = folder / "dists" / SUITE
+    for architecture in architectures:
+        index = dist / COMPONENT / f"binary-{architecture}"
+        index.mkdir(parents=True)
+        packages = run("apt-ftparchive", "--arch", architecture, "packages", Path("pool") / COMPONENT, cwd=folder)
+        (index / "Packages").write_text(packages, encoding="utf-8")
+    settings = {"Origin": name, "Label": name, "Suite": SUITE, "Codename": SUITE,
+                "Architectures": " ".join(architectures), "Components": COMPONENT, "Date": _release_date(epoch)}
+    options = [f"-oAPT::FTPArchive::Release::{name}={value}" for name, value in settings.items()]
+    # apt-ftparchive lists every file below the folder, so the Release is written after it looked.
+    release = run("apt-ftparchive", *options, "release", ".", cwd=dist)
+    (dist / "Release").write_text(release, encoding="utf-8")
+    signer.clear_sign(dist / "Release", dist / "InRelease")
+    signer.detach_sign(dist / "Release", dist / "Release.gpg", armor=True)
+    return architectures
+
+
+def _rpm_repository(folder, rpms, signer, epoch):
+    folder.mkdir()
+    for rpm in rpms:
+        shutil.copyfile(rpm, folder / rpm.name)
+    set_times(folder, epoch)
+    run("createrepo_c", "--quiet", "--no-database", "--revision", str(epoch), "--set-timestamp-to-revision",
+        folder)
+    signer.detach_sign(folder / "repodata" / "repomd.xml", folder / "repodata" / "repomd.xml.asc", armor=True)
+
+
+def _apt_source(name, url, fingerprint, architectures):
+    return (f"# {name}'s Debian packages ({', '.join(architectures)}), signed by the key {fingerprint}\n"
+            f"Types: deb\nURIs: {url}/debian\nSuites: {SUITE}\nComponents: {COMPONENT}\n"
+            f"Signed-By: {APT_KEY_PATH.format(name=name)}\n")
+
+
+def _dnf_repository(name, url, fingerprint):
+    return (f"# {name}'s RPM packages, signed by the key {fingerprint}\n"
+            f"[{name}]\nname={name}\nbaseurl={url}/rpm\nenabled=1\ngpgcheck=1\nrepo_gpgcheck=1\n"
+            f"gpgkey={url}/{name}.asc\n")
+
+
+def remove(folder, name):
+    """Takes away an earlier repository in folder; a folder that holds other files is not touched."""
+    folder = Path(folder)
+    if folder.exists():
+        if any(folder.iterdir()) and not (folder / f"{name}.gpg").exists():
+            raise ReleaseError(f"{folder} holds files of no repository of {name}: give an empty folder or a new one")
+        shutil.rmtree(folder)
+
+
+def make(name, packages, folder, signer, url, epoch):
+    """The repositories of packages (.deb and already signed .rpm files) in folder, signed by signer."""
+    folder = Path(folder).resolve()
+    url = published_url(url)
+    debs = sorted(path for path in packages if path.name.endswith(".deb"))
+    rpms = sorted(path for path in packages if path.name.endswith(".rpm"))
+    if not debs and not rpms:
+        raise ReleaseError("The release holds no Debian or RPM package to make a repository of")
+    remove(folder, name)
+    folder.mkdir(parents=True)
+    signer.export(folder / f"{name}.gpg")
+    signer.export(folder / f"{name}.asc", armor=True)
+    architectures = _apt_repository(folder / "debian", name, debs, signer, epoch) if debs else []
+    if rpms:
+        _rpm_repository(folder / "rpm", rpms, signer, epoch)
+    if debs:
+        (folder / f"{name}.sources").write_text(_apt_source(name, url, signer.key.fingerprint, architectures),
+                                                encoding="utf-8")
+    if rpms:
+        (folder / f"{name}.repo").write_text(_dnf_repository(name, url, signer.key.fingerprint), encoding="utf-8")
+    for entry in entries(folder):
+        entry.chmod(0o755 if entry.is_dir() else 0o644)
+    set_times(folder, epoch)
+
+
+def packages_in(folder):
+    """The Debian and RPM packages in folder."""
+    return sorted(path for path in Path(folder).iterdir() if path.name.endswith((".deb", ".rpm")))
+
+
+def make_signed(packages_dir, folder):
+    """The RPM packages in packages_dir signed in place, and the repositories of its packages in
+    folder, by the settings' key, at their address; without either, an error that says so."""
+    epoch = source_date_epoch()
+    signer = signing.from_settings(epoch)
+    url = os.environ.get(URL_SETTING, "")
+    if signer is None or not url:
+        raise ReleaseError(f"Signed repositories need a key and their address: set {signing.KEY_SETTING} or "
+                           f"{signing.KEY_FILE_SETTING}, and {URL_SETTING}")
+    name = facts.read_package().name
+    with signer:
+        found = packages_in(packages_dir)
+        signer.sign_rpms([path for path in found if path.name.endswith(".rpm")])
+        make(name, found, folder, signer, url, epoch)
+        verify(name, folder, signer.key.fingerprint)
+
+
+def verify(name, folder, fingerprint):
+    """Fails unless every signature in the repositories is a good one by the key of fingerprint,
+    the one they hold, and InRelease signs the Release beside it."""
+    folder = Path(folder)
+    key = folder / f"{name}.gpg"
+    dist = folder / "debian" / "dists" / SUITE
+    if (folder / "debian").exists():
+        signing.verify_detached(key, dist / "InRelease", None, fingerprint)
+        signed = run("gpgv", "--keyring", key.resolve(), "--output", "-", dist / "InRelease")
+        if signed != (dist / "Release").read_text(encoding="utf-8"):
+            raise ReleaseError(f"{dist / 'InRelease'} does not sign the Release beside it")
+        signing.verify_detached(key, dist / "Release.gpg", dist / "Release", fingerprint)
+    if (folder / "rpm").exists():
+        repodata = folder / "rpm" / "repodata"
+        signing.verify_detached(key, repodata / "repomd.xml.asc", repodata / "repomd.xml", fingerprint)
+        signing.verify_rpms(folder / f"{name}.asc", sorted((folder / "rpm").glob("*.rpm")))
