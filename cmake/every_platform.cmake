@@ -78,14 +78,19 @@ endforeach()
 # Once every platform's packages are made, the release program's finish: the
 # release's own source archive of this commit, then the archive of Debian
 # sources, the record of the build environment, the bill of materials and the
-# checksums of all. The Debian sources fetched once are kept in the user's
-# cache, outside any tree, so that a rebuild, a fresh clone too, needs no network.
+# checksums of all; signed, with the signed repositories in REPOSITORY_DIR,
+# where the environment names a key (packaging/release/signing.py says how).
+# The Debian sources fetched once are kept in the user's cache, outside any
+# tree, so that a rebuild, a fresh clone too, needs no network.
 include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
 set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
     "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
+set(REPOSITORY_DIR ${CMAKE_BINARY_DIR}/repository CACHE PATH
+    "Where a signed release's apt and RPM repositories are made, ready to be published")
 add_custom_target(release_manifest ALL
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
             --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${release_platforms}
             --recorded-packages ${recorded_packages} --debian-sources-cache ${DEBIAN_SOURCES_CACHE}
+            --repository ${REPOSITORY_DIR}
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds})
