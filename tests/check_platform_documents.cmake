@@ -71,7 +71,7 @@ foreach(i RANGE ${last})
     list(JOIN debian ", " debian_cell)
     set(rpm_cell "")
     if(rpm)
-        set(rpm_cell "`${PACKAGE}-VERSION-1.${rpm}.rpm`")
+        set(rpm_cell "`${PACKAGE}-VERSION.${rpm}.rpm`")
     endif()
     set(row "| ${title} | `${PACKAGE}-VERSION-${archive}.${format}` |")
     foreach(cell "${debian_cell}" "${rpm_cell}")
@@ -135,16 +135,17 @@ endforeach()
 
 # The documents: the Markdown files at the top and in docs/, and the newest changelog entry.
 file(GLOB documents RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.md ${SOURCE_DIR}/docs/*.md)
-# A package's version as the documents write it: VERSION, or the number itself.
-string(REPLACE "." "\\." version_pattern "${VERSION}")
+# A package's version as the documents write it: VERSION, or the programs'
+# version with a package release, 1.0.0-2.
+string(REPLACE "." "\\." version_pattern "${VERSION}-[0-9]+")
 # Checks each name of a package file the pattern finds in the document: its
 # version part (the pattern's first group) must be the release's and the rest
-# (its second group) one of the known endings.
-function(check_named document text pattern kind)
+# (its group ending_group) one of the known endings.
+function(check_named document text pattern kind ending_group)
     string(REGEX MATCHALL "${pattern}" named "${text}")
     foreach(name ${named})
         string(REGEX MATCH "^${pattern}$" _ "${name}")
-        set(ending "${CMAKE_MATCH_2}")
+        set(ending "${CMAKE_MATCH_${ending_group}}")
         if(NOT CMAKE_MATCH_1 MATCHES "^(VERSION|${version_pattern})$" OR NOT ending IN_LIST ARGN)
             string(APPEND problems "\n  ${document} names ${name}, ${kind} of no platform of this release")
         endif()
@@ -157,14 +158,14 @@ foreach(document ${documents} packaging/changelog)
     else()
         file(READ ${SOURCE_DIR}/${document} text)
     endif()
-    check_named(${document} "${text}" "${PACKAGE}_([^_ `/]+)_([^ `/]+)\\.deb" "a Debian package"
+    check_named(${document} "${text}" "${PACKAGE}_([^_ `/]+)_([^ `/]+)\\.deb" "a Debian package" 2
                 ${debian_architectures})
-    check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)-[0-9]+\\.([^ `/]+)\\.rpm" "an RPM package"
+    check_named(${document} "${text}" "${PACKAGE}-([^ `/]+)\\.([^ `/.]+)\\.rpm" "an RPM package" 2
                 ${rpm_architectures})
     # The web release, kantweg-senkweg-VERSION-web.zip, is the browser page of the WebAssembly programs.
-    check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)-([^ `/]+\\.(tar\\.gz|zip))" "an archive" ${archives}
-                web.zip)
-    check_named(${document} "${text}" "${PACKAGE}-([^- `/]+)\\.(tgz)" "an npm package" ${npm_packages})
+    check_named(${document} "${text}" "${PACKAGE}-(VERSION|[0-9][0-9.]*(-[0-9]+)?)-([a-z][^ `/]*\\.(tar\\.gz|zip))"
+                "an archive" 3 ${archives} web.zip)
+    check_named(${document} "${text}" "${PACKAGE}-([^ `/]+)\\.(tgz)" "an npm package" 2 ${npm_packages})
     one_line("${text}" text)
     foreach(title ${by_length})
         string(REPLACE "${title}" "" text "${text}")
