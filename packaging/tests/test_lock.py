@@ -141,6 +141,18 @@ class AptOptionsTest(unittest.TestCase):
             with self.subTest(release):
                 self.assertEqual(debian_tools.apt_options(release), [])
 
+    def test_another_release_is_asked_through_the_trees_sources_and_the_users_cache(self):
+        with mock.patch.dict("os.environ", {"XDG_CACHE_HOME": "/cache"}):
+            options = debian_tools.apt_options("trixie")
+        settings = dict(option.split("=", 1) for option in options[1::2])
+        self.assertEqual(options[0::2], ["-o"] * len(settings))
+        self.assertEqual(settings["Dir::Etc::SourceList"], "/dev/null")
+        sources = Path(settings["Dir::Etc::SourceParts"])
+        self.assertEqual(sources, debian_tools.APT_SOURCES_DIR / "trixie")
+        self.assertIn("Suites: trixie-security", "".join(f.read_text() for f in sources.glob("*.sources")))
+        for key in ("Dir::State::Lists", "Dir::State::status", "Dir::Cache"):
+            self.assertTrue(settings[key].startswith("/cache/kantweg-senkweg/apt/trixie/"), key)
+
 
 class PackageReleaseTest(unittest.TestCase):
     def test_the_next_package_release_counts_up_from_the_newest_entry(self):
