@@ -144,7 +144,7 @@ def changelog_entry(package, version, changes, titles, libraries, when):
     platforms = "".join(f"    - {title}\n" for title in titles)
     return (f"{package.name} ({version}) stable; urgency=medium\n\n"
             f"  * Rebuilt with the newest Debian packages, for:\n{platforms}"
-            "  * The libraries and tools inside that changed, at their new versions:\n"
+            "  * The Debian packages it is built with that changed, at their new versions:\n"
             + "\n".join(items) + "\n\n"
             f" -- {package.maintainer}  {time.strftime('%a, %d %b %Y %H:%M:%S +0000', time.gmtime(when))}\n\n")
 
