@@ -12,7 +12,8 @@
 # tree installs into its own root, at the locked version, which need only be
 # locked (whether Debian still serves it is check-lock's). mode FATAL_ERROR stops
 # configure, naming each package that differs and the command that fixes it;
-# WARNING says so and goes on, and passes over packages that are not installed.
+# WARNING says so and goes on, and passes over packages that are not installed
+# or not locked (those of a platform the release does not make yet).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/json_field.cmake)
@@ -85,7 +86,9 @@ function(check_debian_lock packages unpacked mode)
         endif()
         list(APPEND taken ${name})
         locked_debian_package(${name} locked)
-        if(NOT locked_FOUND)
+        if(NOT locked_FOUND AND mode STREQUAL "WARNING")
+            continue()
+        elseif(NOT locked_FOUND)
             string(APPEND problems "\n  ${name}: not locked; lock it: ${debian_update_lock_command} --add ${name}")
         elseif(is_unpacked LESS 0 AND NOT installed STREQUAL locked_VERSION)
             string(APPEND problems "\n  ${name}: locked ${locked_VERSION}, installed ${installed}")
