@@ -5,8 +5,9 @@
 # /usr/include/<multiarch>, installed through multiarch; or, for a platform
 # whose entry in cmake/platforms.json says unpacked, the same folders below
 # the build tree's own root, into which this file has dpkg install it with its
-# kernel headers, each at the version apt offers, from .debs fetched once and
-# kept in DEBIAN_PACKAGES_CACHE (cmake/debian_packages.cmake keeps that root).
+# kernel headers, each at the version packaging/debian-packages.lock.json
+# locks, from .debs fetched once and kept in DEBIAN_PACKAGES_CACHE
+# (cmake/debian_packages.cmake keeps that root).
 # A native compiler uses Debian's already, and is left as it is. The C++ and
 # support libraries stay the compiler's own.
 # Sets C_LIBRARY_DIR, the folder of the C library the programs are linked with.
@@ -17,7 +18,7 @@ if(NOT status EQUAL 0)
     # No compiler: cmake/platforms.cmake reads this file for the platform's facts, and names what to install.
     return()
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_lock.cmake)
 
 # The packages this platform unpacks, as its entry in the table names them.
 if(NOT DEFINED PLATFORMS)
@@ -31,23 +32,23 @@ foreach(name ${PLATFORMS})
     endif()
 endforeach()
 
-# Fetches, checks against apt's signed index and has dpkg install them into
-# this tree's root, unless its database has them at apt's versions already;
-# and hands the root on to the tree's checks of the compiler.
+# Fetches each at its locked version, checks it against apt's signed index of
+# its Debian release and has dpkg install them into this tree's root, unless its
+# database has them at those versions already; and hands the root on to the
+# tree's checks of the compiler.
 function(unpack_c_library packages)
     set(DEBIAN_PACKAGES_CACHE ${DEBIAN_CACHE_DIR}/debian-packages CACHE PATH
         "Where the Debian packages a build installs into its own tree are kept once fetched")
     unpacked_packages_root(${CMAKE_BINARY_DIR} root)
     set(current TRUE)
     foreach(package ${packages})
-        apt_index_record(${package} offered_${package})
-        if(NOT offered_${package}_FOUND)
-            string(REGEX REPLACE "^.*:" "" architecture ${package})
-            message(FATAL_ERROR "apt knows no ${package}, which the programs for ${multiarch} are linked with: "
-                                "dpkg --add-architecture ${architecture} && apt-get update")
+        locked_debian_package(${package} locked_${package})
+        if(NOT locked_${package}_FOUND)
+            message(FATAL_ERROR "packaging/debian-packages.lock.json does not lock ${package}, which the programs for "
+                                "${multiarch} are linked with: ${debian_update_lock_command} --add ${package}")
         endif()
         dpkg_package_facts(${root} ${package} unpacked)
-        if(NOT unpacked_FOUND OR NOT unpacked_VERSION STREQUAL offered_${package}_VERSION)
+        if(NOT unpacked_FOUND OR NOT unpacked_VERSION STREQUAL locked_${package}_VERSION)
             set(current FALSE)
         endif()
     endforeach()
@@ -56,14 +57,23 @@ function(unpack_c_library packages)
     endif()
     set(debs "")
     foreach(package ${packages})
-        fetch_debian_package(${package}=${offered_${package}_VERSION} ${offered_${package}_CHECKSUM}
-                             ${offered_${package}_FILE} ${DEBIAN_PACKAGES_CACHE}
-                             "The programs for ${multiarch} are linked with it" deb)
+        set(wanted ${package}=${locked_${package}_VERSION})
+        set(release ${locked_${package}_DEBIAN})
+        apt_index_record(${wanted} offered ${release})
+        if(NOT offered_FOUND)
+            string(REGEX REPLACE "^[^:]*:?" "" architecture ${package})
+            message(FATAL_ERROR "apt's index of Debian ${release} has no ${wanted}, which the lock names for the "
+                                "programs for ${multiarch}: Debian no longer serves it, or apt has no index of its "
+                                "architecture (dpkg --add-architecture ${architecture} && apt-get update). Bring "
+                                "the lock up to date: ${debian_update_lock_command}")
+        endif()
+        fetch_debian_package(${wanted} ${offered_CHECKSUM} ${offered_FILE} ${DEBIAN_PACKAGES_CACHE}
+                             "The programs for ${multiarch} are linked with it" deb ${release})
         list(APPEND debs ${deb})
     endforeach()
     install_into_tree(${CMAKE_BINARY_DIR} "${debs}")
     foreach(package ${packages})
-        message(STATUS "Installed ${package} ${offered_${package}_VERSION} into ${root}")
+        message(STATUS "Installed ${package} ${locked_${package}_VERSION} into ${root}")
     endforeach()
 endfunction()
 

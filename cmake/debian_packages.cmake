@@ -16,12 +16,58 @@
 cmake_minimum_required(VERSION 3.25)
 set(debian_package_fields PACKAGE VERSION SOURCE SOURCE_VERSION BUILT_USING COPYRIGHT)
 
-# apt_index_record(WANTED prefix): what apt's signed index says of WANTED
-# (NAME, NAME:ARCH, either at its candidate version, or NAME=VERSION): sets
+# A Debian release is named by its codename. Debian 12, the machine's own, is
+# asked through the machine's apt configuration; another one through one of the
+# tree's own: its sources in packaging/apt/CODENAME/, its index and cache in
+# DEBIAN_CACHE_DIR/apt/CODENAME, so that the machine's configuration stays as it
+# is (the release program, packaging/release/debian.py, does the same).
+# debian_apt_options(release out): sets out to apt's options that ask that
+# release; none for the machine's own, or where release is "".
+function(debian_apt_options release out)
+    set(sources ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/apt/${release})
+    set(options "")
+    if(release AND IS_DIRECTORY ${sources})
+        cmake_path(NORMAL_PATH sources)
+        set(state ${DEBIAN_CACHE_DIR}/apt/${release})
+        set(options -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=${sources}
+                    -o Dir::State::Lists=${state}/lists -o Dir::State::status=${state}/status
+                    -o Dir::Cache=${state}/cache)
+    endif()
+    set(${out} "${options}" PARENT_SCOPE)
+endfunction()
+
+# update_debian_index(release): refreshes the signed index of a release the
+# tree configures, as apt-get update does; the machine's own is left as it is.
+function(update_debian_index release)
+    debian_apt_options("${release}" options)
+    if(NOT options)
+        return()
+    endif()
+    set(state ${DEBIAN_CACHE_DIR}/apt/${release})
+    file(MAKE_DIRECTORY ${state}/lists/partial ${state}/cache/archives/partial)
+    file(TOUCH ${state}/status)
+    message(STATUS "Reading Debian ${release}'s index")
+    execute_process(COMMAND apt-get ${options} -q update OUTPUT_VARIABLE log ERROR_VARIABLE log
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${log}apt-get update of Debian ${release}'s signed index failed: Debian's archive must be "
+                            "reachable, and /usr/share/keyrings/debian-archive-keyring.gpg must hold ${release}'s "
+                            "keys (apt-get install debian-archive-keyring)")
+    endif()
+endfunction()
+
+# apt_index_record(WANTED prefix [release]): what apt's signed index of the
+# Debian release (the machine's own if none is given) says of WANTED (NAME,
+# NAME:ARCH, either at its candidate version, or NAME=VERSION): sets
 # <prefix>_FOUND, whether the index has it, and <prefix>_VERSION,
 # <prefix>_CHECKSUM (its SHA-256) and <prefix>_FILE (the name of its .deb).
+# A release of the tree's own whose index was never read is read first.
 function(apt_index_record wanted prefix)
-    execute_process(COMMAND apt-cache show --no-all-versions ${wanted}
+    debian_apt_options("${ARGV2}" options)
+    if(options AND NOT EXISTS ${DEBIAN_CACHE_DIR}/apt/${ARGV2}/lists/lock)
+        update_debian_index(${ARGV2})
+    endif()
+    execute_process(COMMAND apt-cache ${options} show --no-all-versions ${wanted}
                     OUTPUT_VARIABLE record RESULT_VARIABLE status ERROR_QUIET)
     set(found FALSE)
     foreach(field VERSION CHECKSUM FILE)
@@ -41,7 +87,7 @@ function(apt_index_record wanted prefix)
     endforeach()
 endfunction()
 
-# debian_source_package(SOURCE VERSION prefix): where the release finds the
+# debian_source_package(SOURCE VERSION prefix [release]): where the release finds the
 # complete source of a library Debian built, SOURCE at exactly VERSION. Debian
 # ships its toolchain's library sources, the upstream tarball with Debian's
 # patches and build rules, as a package named after the source with "-source"
@@ -49,7 +95,7 @@ endfunction()
 # Sets <prefix>_PACKAGE, that package's name=version, and the fields of
 # apt_index_record; <prefix>_FOUND is false where the archive no longer has it.
 function(debian_source_package source version prefix)
-    apt_index_record(${source}-source=${version} record)
+    apt_index_record(${source}-source=${version} record "${ARGV3}")
     set(${prefix}_PACKAGE ${source}-source=${version} PARENT_SCOPE)
     foreach(field FOUND VERSION CHECKSUM FILE)
         set(${prefix}_${field} "${record_${field}}" PARENT_SCOPE)
@@ -219,11 +265,13 @@ else()
     set(DEBIAN_CACHE_DIR $ENV{HOME}/.cache/kantweg-senkweg)
 endif()
 
-# fetch_debian_package(NAME=VERSION checksum file_name cache_dir why out): sets
-# out to the .deb in cache_dir, fetched by apt-get download unless the cache has
-# it with the SHA-256 that apt's signed index gives it (checksum). Where it
-# cannot be fetched, the build stops, saying why it needs it and what to do.
+# fetch_debian_package(NAME=VERSION checksum file_name cache_dir why out [release]):
+# sets out to the .deb in cache_dir, fetched by apt-get download from the Debian
+# release (the machine's own if none is given) unless the cache has it with the
+# SHA-256 that apt's signed index gives it (checksum). Where it cannot be
+# fetched, the build stops, saying why it needs it and what to do.
 function(fetch_debian_package wanted checksum file_name cache_dir why out)
+    debian_apt_options("${ARGV6}" options)
     set(${out} ${cache_dir}/${file_name} PARENT_SCOPE)
     if(EXISTS ${cache_dir}/${file_name})
         file(SHA256 ${cache_dir}/${file_name} cached)
@@ -239,7 +287,7 @@ function(fetch_debian_package wanted checksum file_name cache_dir why out)
     if(user STREQUAL "0" AND no_apt_user EQUAL 0)
         execute_process(COMMAND chown _apt ${work} COMMAND_ERROR_IS_FATAL ANY)
     endif()
-    execute_process(COMMAND apt-get -q download ${wanted} WORKING_DIRECTORY ${work}
+    execute_process(COMMAND apt-get ${options} -q download ${wanted} WORKING_DIRECTORY ${work}
                     OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
     set(fetched "")
     if(EXISTS ${work}/${file_name})

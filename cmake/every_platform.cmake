@@ -57,20 +57,35 @@ if(missing_packages)
     message(FATAL_ERROR "Making the packages needs Debian's ${missing_packages}.")
 endif()
 
+# The Debian packages that write the package files besides each platform's own:
+# cmake installs, dpkg-deb packs with liblzma, tar and gzip pack the archives,
+# git checks out the source archive's files, and the tools above, npm's too.
+# The release records them all, and is built with exactly the versions the lock
+# names: before anything is compiled, this machine's must be those, and Debian
+# must still serve each and offer none newer.
+set(recorded_packages cmake dpkg liblzma5 tar gzip git ${tool_packages} ${npm_packages})
+set(unpacked_packages "")
+foreach(platform ${release_platforms})
+    list(APPEND recorded_packages ${platform_${platform}_DEBIAN_PACKAGES})
+    list(APPEND unpacked_packages ${platform_${platform}_UNPACKED_PACKAGES})
+endforeach()
+include(${PROJECT_SOURCE_DIR}/cmake/debian_lock.cmake)
+check_debian_lock("${recorded_packages}" "${unpacked_packages}" FATAL_ERROR)
+execute_process(COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py check-lock
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "The release is not made with Debian packages that are out of date.")
+endif()
+
 add_custom_target(empty_packages_dir
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${PACKAGES_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGES_DIR}
     VERBATIM)
-# The Debian packages that write the package files besides each platform's own:
-# cmake installs, dpkg-deb packs with liblzma, tar and gzip pack the archives,
-# git checks out the source archive's files, and the tools above, npm's too.
-set(recorded_packages cmake dpkg liblzma5 tar gzip git ${tool_packages} ${npm_packages})
 set(platform_builds "")
 foreach(platform ${release_platforms})
     add_platform_build(${platform} CACHE_ARGS -DPACKAGES_DIR=${PACKAGES_DIR} TARGETS packages
                        DEPENDS empty_packages_dir)
     list(APPEND platform_builds ${platform}_programs)
-    list(APPEND recorded_packages ${platform_${platform}_DEBIAN_PACKAGES})
     describe_platform(${platform} description)
     message(STATUS "${description}")
 endforeach()

@@ -1,10 +1,11 @@
 # Fails unless the C library a program was linked with, as its link map shows
-# it, is of the newest version Debian 12 offers of PACKAGE (libc6-dev:ARCH),
-# apt's candidate, including its security updates; installed, or unpacked
-# into the program's tree TREE.
+# it, is of PACKAGE (libc6-dev:ARCH) at the version that
+# packaging/debian-packages.lock.json locks, which a release holds; installed,
+# or unpacked into the program's tree TREE.
 #   cmake -DPLATFORM=linux-arm64 -DPACKAGE=libc6-dev:arm64 -DTREE=... -DMAP=kantweg.map -P check_c_library.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/bundled_components.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_lock.cmake)
 
 linked_files(${TREE} ${MAP} files)
 set(library "")
@@ -21,14 +22,13 @@ debian_file_owners(${TREE} ${library} owner)
 string(REGEX REPLACE "[|].*$" "" owner "${owner}")
 debian_package_facts(${TREE} ${owner} facts)
 set(used ${facts_VERSION})
-apt_index_record(${PACKAGE} offered)
-set(offered ${offered_VERSION})
-if(NOT offered_FOUND)
-    message(FATAL_ERROR "${PLATFORM}: apt knows no ${PACKAGE}: its architecture needs dpkg --add-architecture and apt-get update")
+locked_debian_package(${PACKAGE} locked)
+if(NOT locked_FOUND)
+    message(FATAL_ERROR "${PLATFORM}: packaging/debian-packages.lock.json does not lock ${PACKAGE}: "
+                        "${debian_update_lock_command} --add ${PACKAGE}")
 endif()
-execute_process(COMMAND dpkg --compare-versions ${used} ge ${offered} RESULT_VARIABLE older)
-if(NOT older EQUAL 0 OR NOT owner STREQUAL PACKAGE)
+if(NOT owner STREQUAL PACKAGE OR NOT used STREQUAL locked_VERSION)
     message(FATAL_ERROR "${PLATFORM}: the programs embed the C library of ${owner} ${used} (${library}), "
-                        "but Debian 12 offers ${PACKAGE} ${offered}")
+                        "but the release locks ${PACKAGE} ${locked_VERSION}")
 endif()
-message(STATUS "${PLATFORM}: linked with ${library} of ${owner} ${used}, the newest Debian 12 offers")
+message(STATUS "${PLATFORM}: linked with ${library} of ${owner} ${used}, the version the release locks")

@@ -3,7 +3,7 @@
 import argparse
 import sys
 
-from . import ReleaseError, facts, manifest, packages, proof, repository
+from . import ReleaseError, facts, lock, manifest, packages, proof, repository
 
 
 def _parser():
@@ -49,6 +49,18 @@ def _parser():
     differences.add_argument("recorded", help="the release's .buildinfo")
     differences.add_argument("here", help="this build's .buildinfo")
     differences.add_argument("--names-only", action="store_true", help="print only the names, one a line")
+
+    commands.add_parser("check-lock", help="fail where a package of packaging/debian-packages.lock.json is no longer "
+                                           "served by Debian, or behind the newest version it offers")
+    update_lock = commands.add_parser("update-lock", help="bring the lock to the newest versions Debian offers, "
+                                                          "with the changelog entry of the next package release")
+    update_lock.add_argument("--add", nargs="+", default=[], metavar="PACKAGE",
+                             help="lock these Debian packages too (NAME, or NAME:ARCH as dpkg names it)")
+    update_lock.add_argument("--debian", default="bookworm", metavar="CODENAME",
+                             help="the Debian release of the packages added (packaging/apt/CODENAME/ configures "
+                                  "one other than this machine's)")
+    locked = commands.add_parser("locked", help="print NAME=VERSION of each locked package, one a line")
+    locked.add_argument("--debian", default="bookworm", metavar="CODENAME", help="of this Debian release only")
     return parser
 
 
@@ -77,6 +89,19 @@ def main(arguments):
             if options.repository:
                 repository.verify(package.name, options.repository, fingerprint)
             print(f"Every signature is a good one by {fingerprint}.")
+        elif options.command == "check-lock":
+            locked = lock.check()
+            print(f"Each of the {len(locked)} locked Debian packages is at the newest version Debian offers.")
+        elif options.command == "update-lock":
+            changes = lock.update(added=options.add, added_release=options.debian)
+            for name, old, new in changes:
+                print(f"  {name:<32} {old or '(added)':<24} {new}")
+            print("packaging/changelog has the next package release's entry." if changes
+                  else "The lock is at the newest versions Debian offers already.")
+        elif options.command == "locked":
+            for entry in lock.read_lock().values():
+                if entry.debian == options.debian:
+                    print(f"{entry.package}={entry.version}")
         elif options.command == "compare":
             files = proof.compare(options.first, options.second)
             print("Both builds made the same release files, and none holds the path it was built in:")

@@ -2,7 +2,12 @@
 package installed on this machine or into a release tree's own root (which has its own dpkg
 database), and apt's signed index, for a package the release fetches; and the one way a package
 is fetched: checked against that index and kept in the user's cache, so that only the first
-build needs the network."""
+build needs the network.
+
+A Debian release is named by its codename. Debian 12, this machine's own, is asked through the
+machine's apt configuration; another one through a configuration of the tree's own, its sources
+in packaging/apt/CODENAME/, its index and cache in the user's cache, so that the machine's
+configuration stays as it is (cmake/debian_packages.cmake does the same for the build)."""
 
 import dataclasses
 import hashlib
@@ -14,7 +19,7 @@ from pathlib import Path
 
 import debian.deb822
 
-from . import ReleaseError
+from . import ReleaseError, facts
 
 # Where a release tree keeps the packages its build installed into a root of its own instead of
 # on this machine, with dpkg's database for them.
@@ -54,6 +59,74 @@ def package_facts(name, databases=()):
                        f"install it, apt-get install {name}")
 
 
+APT_SOURCES_DIR = facts.SOURCE_DIR / "packaging" / "apt"
+# The suites of a Debian release that the lock follows: its own, its updates and its security suite.
+_SUITES = ("", "-updates", "-security")
+
+
+def cache_dir():
+    """Where Debian's files fetched for the project are kept, outside any tree."""
+    base = os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache"
+    return Path(base) / "kantweg-senkweg"
+
+
+def apt_options(release):
+    """apt's options that ask the Debian release by codename: none for the machine's own."""
+    sources = APT_SOURCES_DIR / release
+    if not release or not sources.is_dir():
+        return []
+    state = cache_dir() / "apt" / release
+    return ["-o", "Dir::Etc::SourceList=/dev/null", "-o", f"Dir::Etc::SourceParts={sources}",
+            "-o", f"Dir::State::Lists={state}/lists", "-o", f"Dir::State::status={state}/status",
+            "-o", f"Dir::Cache={state}/cache"]
+
+
+def update_index(release):
+    """Refreshes the index of a release the tree configures (apt-get update with its options);
+    the machine's own is as fresh as its last apt-get update."""
+    options = apt_options(release)
+    if not options:
+        return
+    state = cache_dir() / "apt" / release
+    for folder in (state / "lists" / "partial", state / "cache" / "archives" / "partial"):
+        folder.mkdir(parents=True, exist_ok=True)
+    (state / "status").touch()
+    result = subprocess.run(["apt-get", *options, "-q", "update"], capture_output=True, text=True, check=False)
+    if result.returncode != 0:
+        raise ReleaseError(f"{result.stdout}{result.stderr}apt-get update of Debian {release}'s signed index failed: "
+                           "Debian's archive must be reachable, and /usr/share/keyrings/debian-archive-keyring.gpg "
+                           f"must hold {release}'s keys (apt-get install debian-archive-keyring)")
+
+
+def offered_versions(names, release):
+    """The versions of each package (NAME or NAME:ARCH) that the suites of the Debian release
+    serve now, as apt's index has them."""
+    native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                            check=True).stdout.strip()
+    result = subprocess.run(["apt-cache", *apt_options(release), "madison", *names],
+                            capture_output=True, text=True, check=False)
+    if result.returncode != 0:
+        raise ReleaseError(f"{result.stderr}apt-cache madison could not read apt's index of Debian {release}")
+    return madison_versions(result.stdout, names, release, native)
+
+
+def madison_versions(text, names, release, native):
+    """The versions that apt-cache madison's lines (text) give each of the packages named, from
+    the suites of the Debian release alone: madison names a package of the machine's own
+    architecture (native) without it, and lists every source apt has, other projects' too."""
+    suites = {f"{release}{suite}" for suite in _SUITES}
+    offered = {name: [] for name in names}
+    asked = {name.removesuffix(f":{native}"): name for name in names}
+    for line in text.splitlines():
+        fields = [field.strip() for field in line.split("|")]
+        if len(fields) != 3 or fields[0] not in asked or len(fields[2].split()) < 2:
+            continue
+        suite = fields[2].split()[1].split("/")[0]
+        if suite in suites and fields[1] not in offered[asked[fields[0]]]:
+            offered[asked[fields[0]]].append(fields[1])
+    return offered
+
+
 @dataclasses.dataclass(frozen=True)
 class IndexRecord:
     """What apt's signed index says of one version of a package: its version, the SHA-256 of its
@@ -62,24 +135,26 @@ class IndexRecord:
     version: str
     sha256: str
     file_name: str
+    release: str
 
 
-def index_record(wanted):
-    """apt's record of WANTED (NAME, NAME:ARCH or NAME=VERSION), or None where its index has none."""
-    result = subprocess.run(["apt-cache", "show", "--no-all-versions", wanted],
+def index_record(wanted, release=""):
+    """apt's record of WANTED (NAME, NAME:ARCH or NAME=VERSION) in the index of the Debian
+    release (the machine's own where ""), or None where its index has none."""
+    result = subprocess.run(["apt-cache", *apt_options(release), "show", "--no-all-versions", wanted],
                             capture_output=True, text=True, check=False)
     if result.returncode != 0 or not result.stdout.strip():
         return None
     record = debian.deb822.Deb822(result.stdout)
     if "Version" not in record or "SHA256" not in record or "Filename" not in record:
         raise ReleaseError(f"apt-cache show {wanted} gave a record without Version, SHA256 or Filename")
-    return IndexRecord(wanted, record["Version"], record["SHA256"], Path(record["Filename"]).name)
+    return IndexRecord(wanted, record["Version"], record["SHA256"], Path(record["Filename"]).name, release)
 
 
-def source_package(source, version):
+def source_package(source, version, release=""):
     """apt's record of Debian's package of the complete source of SOURCE at VERSION (glibc-source
-    holds glibc's), or None where Debian's archive no longer publishes it."""
-    return index_record(f"{source}-source={version}")
+    holds glibc's) in the Debian release, or None where its archive no longer publishes it."""
+    return index_record(f"{source}-source={version}", release)
 
 
 def _sha256(path):
@@ -105,7 +180,7 @@ def fetch(record, cache_dir, why):
                 shutil.chown(work, user="_apt")
             except LookupError:
                 pass
-        result = subprocess.run(["apt-get", "-q", "download", record.wanted], cwd=work,
+        result = subprocess.run(["apt-get", *apt_options(record.release), "-q", "download", record.wanted], cwd=work,
                                 capture_output=True, text=True, check=False)
         fetched = Path(work) / record.file_name
         if result.returncode != 0 or not fetched.exists() or _sha256(fetched) != record.sha256:

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from . import ReleaseError, debian, facts, repository, sbom, signing
+from . import ReleaseError, debian, facts, lock, repository, sbom, signing
 from .reproducible import pack_folder, run, source_date_epoch
 
 
@@ -34,13 +34,13 @@ def source_archive(output, epoch):
         pack_folder(stage, name, output, epoch)
 
 
-def lgpl_sources(platform_components):
+def lgpl_sources(platform_components, locked):
     """apt's records of Debian's packages of the sources of every LGPL library inside any
-    platform's programs, where Debian's archive still publishes them; the notices offer the
-    others in writing."""
-    wanted = sorted({(c.upstream, c.upstream_version) for components in platform_components
-                     for c in components if c.is_lgpl})
-    records = [debian.source_package(source, version) for source, version in wanted]
+    platform's programs, each asked of the Debian release its package is locked from, where
+    Debian's archive still publishes them; the notices offer the others in writing."""
+    wanted = sorted({(c.upstream, c.upstream_version, locked[c.package].debian if c.package in locked else "")
+                     for components in platform_components for c in components if c.is_lgpl})
+    records = [debian.source_package(source, version, release) for source, version, release in wanted]
     return [record for record in records if record]
 
 
@@ -117,7 +117,7 @@ def _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_s
                  for name, tree in zip(platform_names, trees)]
 
     source_archive(packages_dir / f"{package.release}.tar.gz", epoch)
-    debian_sources_archive(lgpl_sources(components for _, components, _ in platforms),
+    debian_sources_archive(lgpl_sources((components for _, components, _ in platforms), lock.read_lock()),
                            packages_dir / f"{package.release}-debian-sources.tar", debian_sources_cache, epoch)
     # gpg makes the signatures, rpm (recorded already) puts them into the RPM packages.
     recorded = [*recorded_packages, *([signing.GPG_PACKAGE] if signer else [])]

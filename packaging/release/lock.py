@@ -1,0 +1,202 @@
+"""The lock of the Debian packages whose files go into the programs or the release,
+packaging/debian-packages.lock.json: each package as dpkg names it (NAME:ARCH where it is of
+several architectures), its exact version and the Debian release it comes from, by codename.
+The release is built with exactly these. Here are its reader and writer, how the packages of
+this machine differ from it, how far it is behind what Debian offers now, and the changelog
+entry of the package release that brings it up to date."""
+
+import dataclasses
+import json
+import re
+import time
+from pathlib import Path
+
+import debian.debian_support
+
+from . import ReleaseError, debian as debian_tools, facts
+
+LOCK_FILE = facts.SOURCE_DIR / "packaging" / "debian-packages.lock.json"
+LIBRARIES_FILE = facts.SOURCE_DIR / "packaging" / "libraries.json"
+# The command that brings the lock up to date, as every message that asks for it names it.
+UPDATE_COMMAND = "/usr/bin/python3 packaging/make_release.py update-lock"
+
+
+@dataclasses.dataclass(frozen=True)
+class LockedPackage:
+    package: str
+    version: str
+    debian: str
+
+
+def read_lock(path=LOCK_FILE):
+    """The locked packages by name, in the lock's order."""
+    lock = facts._read_json(path)
+    entries = lock.get("packages") if isinstance(lock, dict) else None
+    if not isinstance(entries, list) or not entries:
+        raise ReleaseError(f"{path} locks no package: it needs a list \"packages\" of "
+                           "{\"package\", \"version\", \"debian\"}")
+    locked = {}
+    for index, entry in enumerate(entries):
+        where = f"{path}, entry {index}"
+        values = [facts._field(entry, key, str, where) for key in ("package", "version", "debian")]
+        if not all(values):
+            raise ReleaseError(f"{where} has an empty \"package\", \"version\" or \"debian\"")
+        if values[0] in locked:
+            raise ReleaseError(f"{path} locks {values[0]} twice: keep one entry")
+        locked[values[0]] = LockedPackage(*values)
+    return locked
+
+
+def lock_text(locked):
+    """The lock's JSON, its entries sorted by name, so that a change of one is a change of one line."""
+    entries = [dataclasses.asdict(entry) for entry in sorted(locked.values(), key=lambda entry: entry.package)]
+    lines = ",\n".join(f"    {json.dumps(entry)}" for entry in entries)
+    return f"{{\n  \"packages\": [\n{lines}\n  ]\n}}\n"
+
+
+def _newest(versions):
+    newest = None
+    for version in versions:
+        if newest is None or debian.debian_support.version_compare(version, newest) > 0:
+            newest = version
+    return newest
+
+
+@dataclasses.dataclass(frozen=True)
+class Stale:
+    """A locked package that the release must not be made with as it is: Debian no longer serves
+    its version, or serves a newer one (newest; None where Debian has no version of it at all)."""
+    package: str
+    locked: str
+    newest: str | None
+    served: bool
+
+
+def stale_packages(locked, offered):
+    """The locked packages whose version is no longer served, or behind the newest served; offered
+    maps each package to the versions its Debian release serves now."""
+    stale = []
+    for entry in locked.values():
+        versions = offered.get(entry.package, [])
+        newest = _newest(versions)
+        served = entry.version in versions
+        if not served or debian.debian_support.version_compare(newest, entry.version) > 0:
+            stale.append(Stale(entry.package, entry.version, newest, served))
+    return stale
+
+
+def stale_report(stale):
+    """What check-lock says of the stale packages: each, and the command that brings the lock up to date."""
+    lines = []
+    for entry in stale:
+        if entry.newest is None:
+            state = "Debian serves no version of it"
+        elif not entry.served:
+            state = f"no longer served, Debian offers {entry.newest}"
+        else:
+            state = f"behind {entry.newest}, which Debian offers"
+        lines.append(f"  {entry.package:<32} locked {entry.locked}: {state}")
+    return ("The release is locked to Debian packages that Debian no longer offers as they are:\n" + "\n".join(lines)
+            + f"\nBring the lock to the newest versions and release the rebuild: {UPDATE_COMMAND}")
+
+
+def updated(locked, offered):
+    """The lock with every package at the newest version its Debian release serves, and the
+    packages that changed as (package, old version, new version)."""
+    new, changes = {}, []
+    for entry in locked.values():
+        newest = _newest(offered.get(entry.package, []))
+        if newest is None:
+            raise ReleaseError(f"Debian {entry.debian} serves no version of {entry.package}: take it out of "
+                               f"{LOCK_FILE.name}, or add the architecture it needs to apt (dpkg --add-architecture)")
+        new[entry.package] = dataclasses.replace(entry, version=newest)
+        if newest != entry.version:
+            changes.append((entry.package, entry.version, newest))
+    return new, sorted(changes)
+
+
+def next_package_release(changelog_version, package):
+    """The version of the next package release: the newest changelog entry's Debian revision plus
+    one, of the package's own version (an entry without a revision is the first package release)."""
+    upstream, _, revision = changelog_version.partition("-")
+    if upstream != package.version or not re.fullmatch(r"[0-9]*", revision):
+        raise ReleaseError(f"The newest changelog entry is of version {changelog_version}, not of "
+                           f"{package.version} or {package.version}-N: the lock's entry goes after one of this version")
+    return f"{package.version}-{int(revision or 1) + 1}"
+
+
+def _library_names(path=LIBRARIES_FILE):
+    table = facts._read_json(path)
+    entries = table.get("libraries") if isinstance(table, dict) else None
+    if not isinstance(entries, list):
+        raise ReleaseError(f"{path} needs a list \"libraries\"")
+    return [(re.compile(facts._field(entry, "packages", str, path)), facts._field(entry, "name", str, path))
+            for entry in entries]
+
+
+def changelog_entry(package, version, changes, titles, libraries, when):
+    """The changelog entry of a rebuild with the changed packages, naming the library of each
+    that libraries holds (pattern, name), every platform by its title, and the maintainer."""
+    items = []
+    for name, _, new in changes:
+        library = next((title for pattern, title in libraries if pattern.search(name)), None)
+        items.append(f"    - {f'{library}: ' if library else ''}{name} {new}")
+    platforms = "".join(f"    - {title}\n" for title in titles)
+    return (f"{package.name} ({version}) stable; urgency=medium\n\n"
+            f"  * Rebuilt with the newest Debian packages, for:\n{platforms}"
+            "  * The Debian packages it is built with that changed, at their new versions:\n"
+            + "\n".join(items) + "\n\n"
+            f" -- {package.maintainer}  {time.strftime('%a, %d %b %Y %H:%M:%S +0000', time.gmtime(when))}\n\n")
+
+
+def offered_versions(locked):
+    """The versions each locked package's Debian release serves now, its indexes refreshed where
+    they are the release program's own."""
+    by_release = {}
+    for entry in locked.values():
+        by_release.setdefault(entry.debian, []).append(entry.package)
+    offered = {}
+    for release, names in by_release.items():
+        debian_tools.update_index(release)
+        offered.update(debian_tools.offered_versions(names, release))
+    return offered
+
+
+def check(path=LOCK_FILE):
+    """Fails, naming each, where a locked package is no longer served or is behind."""
+    locked = read_lock(path)
+    stale = stale_packages(locked, offered_versions(locked))
+    if stale:
+        raise ReleaseError(stale_report(stale))
+    return locked
+
+
+def update(lock_path=LOCK_FILE, changelog_path=facts.CHANGELOG_FILE, added=(), added_release="bookworm",
+           package=None, titles=None, when=None):
+    """Brings the lock, with the packages added, to the newest versions Debian offers and, where
+    any changed, adds the changelog entry of the next package release of package (the project's
+    own by default), naming the platforms by their titles (the table's), dated when (now).
+    Returns the changes, an added package's old version ""."""
+    locked = read_lock(lock_path)
+    for name in added:
+        if name in locked:
+            raise ReleaseError(f"{name} is locked already")
+        locked[name] = LockedPackage(name, "", added_release)
+    new, changes = updated(locked, offered_versions(locked))
+    if not changes:
+        return changes
+    package = package or facts.read_package()
+    try:
+        changelog = Path(changelog_path).read_text(encoding="utf-8")
+    except OSError as error:
+        raise ReleaseError(f"{changelog_path} cannot be read: {error.strerror}") from error
+    newest = re.match(rf"{re.escape(package.name)} \(([^)]+)\) ", changelog)
+    if not newest:
+        raise ReleaseError(f"{changelog_path} does not begin with an entry of {package.name}")
+    if titles is None:
+        titles = [platform.title for platform in facts.read_platforms().values()]
+    entry = changelog_entry(package, next_package_release(newest.group(1), package), changes, titles,
+                            _library_names(), time.time() if when is None else when)
+    Path(lock_path).write_text(lock_text(new), encoding="utf-8")
+    Path(changelog_path).write_text(entry + changelog, encoding="utf-8")
+    return changes
