@@ -15,7 +15,7 @@ from release import ReleaseError, debian as debian_tools, facts, lock
 
 FIXTURES = Path(__file__).parent / "fixtures"
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="Example Maintainers <m@example.org>",
-                        summary="two programs", description=("two programs",))
+                        summary="two programs", description=("two programs",), revision="1")
 # 2026-12-16 00:00:00 UTC, a Wednesday.
 WHEN = 1797379200
 
@@ -204,7 +204,7 @@ class UpdateTest(Folder):
         self.assertEqual(self.update(), [("libc6-dev:riscv64", "2.41-12+deb13u5", "2.41-12+deb13u6")])
         self.assertEqual(lock.read_lock(self.lock_file)["libc6-dev:riscv64"].version, "2.41-12+deb13u6")
         changelog = debian.changelog.Changelog(self.changelog.read_text(encoding="utf-8"), strict=True)
-        self.assertEqual([str(block.version) for block in changelog], ["1.0.0-2", "1.0.0"])
+        self.assertEqual([str(block.version) for block in changelog], ["1.0.0-2", "1.0.0-1"])
         self.assertIn("    - GNU C Library: libc6-dev:riscv64 2.41-12+deb13u6", changelog[0].changes())
         self.assertTrue(self.changelog.read_text(encoding="utf-8").endswith(old_changelog))
 
