@@ -106,9 +106,9 @@ def _rpm_package(package, platform, stage, system_root, notices, components, out
     _copy(notices, rpm_docs / NOTICES_NAME)
     set_times(system_root, epoch)
     entry = facts.read_newest_changelog_entry(package)
-    spec = stage / f"{package.name}.rpmbuild"
+    recipe = stage / f"{package.name}.rpmbuild"
     # rpm's summary begins in upper case, Debian's in lower case.
-    spec.write_text(templates.fill(PACKAGING_DIR / "rpm.spec.in", {
+    recipe.write_text(templates.fill(PACKAGING_DIR / "rpm_package.in", {
         "name": package.name, "version": package.version, "release": package.revision,
         "summary": package.summary[:1].upper() + package.summary[1:],
         "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
@@ -119,7 +119,7 @@ def _rpm_package(package, platform, stage, system_root, notices, components, out
         "--define", f"_topdir {stage}/rpmbuild", "--define", f"_builddir {rpm_docs}",
         "--define", f"_rpmdir {output}", "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
         "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
-        "--define", "clamp_mtime_to_source_date_epoch 1", spec, env=dict(os.environ, LC_ALL="C", TZ="UTC"))
+        "--define", "clamp_mtime_to_source_date_epoch 1", recipe, env=dict(os.environ, LC_ALL="C", TZ="UTC"))
     return [f"{package.release}.{platform.rpm}.rpm"]
 
 

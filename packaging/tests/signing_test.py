@@ -34,13 +34,18 @@ def _kill_agent(home):
     subprocess.run(["gpgconf", "--homedir", home, "--kill", "gpg-agent"], capture_output=True, check=False)
 
 
+def _with_release_key(cls):
+    """Gives the test class a folder of its own and a throwaway release key in its keyring there."""
+    cls.folder = tempfile.TemporaryDirectory()
+    cls.top = Path(cls.folder.name)
+    cls.home = cls.top / "gnupg"
+    cls.fingerprint = _make_key(cls.home, "Release <release@example.invalid>", KEY_CREATED)
+
+
 class SigningTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.top = Path(cls.folder.name)
-        cls.home = cls.top / "gnupg"
-        cls.fingerprint = _make_key(cls.home, "Release <release@example.invalid>", KEY_CREATED)
+        _with_release_key(cls)
         cls.other_home = cls.top / "other"
         cls.other_fingerprint = _make_key(cls.other_home, "Other <other@example.invalid>", KEY_CREATED)
         cls.key_file = cls.top / "secret.key"
@@ -166,10 +171,7 @@ class RepositoryTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.top = Path(cls.folder.name)
-        cls.home = cls.top / "gnupg"
-        cls.fingerprint = _make_key(cls.home, "Release <release@example.invalid>", KEY_CREATED)
+        _with_release_key(cls)
         root = cls.top / "package"
         (root / "DEBIAN").mkdir(parents=True)
         (root / "DEBIAN" / "control").write_text(
