@@ -62,15 +62,17 @@ endif()
 # git checks out the source archive's files, and the tools above, npm's too.
 # The release records them all, and is built with exactly the versions the lock
 # names: before anything is compiled, this machine's must be those, and Debian
-# must still serve each and offer none newer. Node and npm are recorded, not
-# locked: whichever Node a machine has runs npm pack.
-set(locked_packages cmake dpkg liblzma5 tar gzip git ${tool_packages})
+# must still serve each and offer none newer. gpg, which signs a release where a
+# key is given, is locked too, and recorded where it signs. Node and npm are
+# recorded, not locked: whichever Node a machine has runs npm pack.
+set(locked_packages cmake dpkg liblzma5 tar gzip git gpg ${tool_packages})
 set(unpacked_packages "")
 foreach(platform ${release_platforms})
     list(APPEND locked_packages ${platform_${platform}_DEBIAN_PACKAGES})
     list(APPEND unpacked_packages ${platform_${platform}_UNPACKED_PACKAGES})
 endforeach()
 set(recorded_packages ${locked_packages} ${npm_packages})
+list(REMOVE_ITEM recorded_packages gpg)
 include(${PROJECT_SOURCE_DIR}/cmake/debian_lock.cmake)
 check_debian_lock("${locked_packages}" "${unpacked_packages}" FATAL_ERROR)
 execute_process(COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py check-lock
