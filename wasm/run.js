@@ -19,6 +19,10 @@ process.emitWarning = (warning, ...details) => {
 const { WASI } = require('node:wasi');
 process.emitWarning = emitWarning;
 const fs = require('node:fs');
+// The programs run for a moment: V8's baseline compiler alone starts them
+// soonest, where optimising their hot functions in the background would only
+// keep the process from ending until that is done.
+require('node:v8').setFlagsFromString('--liftoff-only');
 
 // Runs program, the path of its .wasm, with args as its arguments, the first
 // the name it is started as; sets the process's exit status to its own.
