@@ -10,7 +10,6 @@ in packaging/apt/CODENAME/, its index and cache in the user's cache, so that the
 configuration stays as it is (cmake/debian_packages.cmake does the same for the build)."""
 
 import dataclasses
-import hashlib
 import os
 import shutil
 import subprocess
@@ -20,6 +19,7 @@ from pathlib import Path
 import debian.deb822
 
 from . import ReleaseError, facts
+from .checksums import sha256
 
 # Where a release tree keeps the packages its build installed into a root of its own instead of
 # on this machine, with dpkg's database for them.
@@ -157,20 +157,12 @@ def source_package(source, version, release=""):
     return index_record(f"{source}-source={version}", release)
 
 
-def _sha256(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as file:
-        for block in iter(lambda: file.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
-
-
 def fetch(record, cache_dir, why):
     """The .deb of the record in cache_dir, fetched by apt-get download unless the cache has it
     with the checksum of apt's index. Where it cannot be fetched, says why it is needed and what to do."""
     cache_dir = Path(cache_dir)
     cached = cache_dir / record.file_name
-    if cached.exists() and _sha256(cached) == record.sha256:
+    if cached.exists() and sha256(cached) == record.sha256:
         return cached
     print(f"Fetching {record.wanted}", flush=True)
     with tempfile.TemporaryDirectory() as work:
@@ -183,7 +175,7 @@ def fetch(record, cache_dir, why):
         result = subprocess.run(["apt-get", *apt_options(record.release), "-q", "download", record.wanted], cwd=work,
                                 capture_output=True, text=True, check=False)
         fetched = Path(work) / record.file_name
-        if result.returncode != 0 or not fetched.exists() or _sha256(fetched) != record.sha256:
+        if result.returncode != 0 or not fetched.exists() or sha256(fetched) != record.sha256:
             raise ReleaseError(f"{result.stdout}{result.stderr}{record.wanted} could not be fetched. {why}: fetch it "
                                "once where Debian's archive can be reached, or put "
                                f"{record.file_name} into {cache_dir}, where every later build finds it without "

@@ -7,13 +7,13 @@ a signing key: the RPM packages signed, the public key and its fingerprint besid
 the bill and the checksums, which cover them; then the checksums' signature, and the signed apt
 and RPM repositories of the packages."""
 
-import hashlib
 import os
 import subprocess
 import tempfile
 from pathlib import Path
 
 from . import ReleaseError, debian, facts, lock, repository, sbom, signing
+from .checksums import sha256sums
 from .reproducible import pack_folder, run, source_date_epoch
 
 
@@ -134,8 +134,7 @@ def _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_s
                    if entry.is_file() and entry.name not in (checksums_name, bill_name))
     bill = sbom.bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch)
     (packages_dir / bill_name).write_text(bill, encoding="utf-8")
-    checksums = "".join(f"{hashlib.sha256((packages_dir / name).read_bytes()).hexdigest()}  {name}\n"
-                        for name in sorted([*files, bill_name]))
+    checksums = sha256sums(packages_dir, sorted([*files, bill_name]))
     (packages_dir / checksums_name).write_text(checksums, encoding="utf-8")
     if not signer:
         return

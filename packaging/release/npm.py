@@ -10,7 +10,6 @@ import json
 import os
 import re
 import shutil
-from pathlib import Path
 
 from . import ReleaseError, facts
 from .reproducible import normalise_modes, run

@@ -13,14 +13,11 @@ from pathlib import Path
 
 from . import ReleaseError, facts, templates
 from . import npm as npm_package
+from .checksums import sha256
 from .reproducible import entries, normalise_modes, pack_folder, run, set_times, source_date_epoch
 
 PACKAGING_DIR = facts.SOURCE_DIR / "packaging"
 NOTICES_NAME = "THIRD-PARTY-NOTICES.txt"
-
-
-def _sha256(path):
-    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
 
 
 def built_using(components):
@@ -168,7 +165,7 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, w
     # had: their manual pages go with the npm package, whose man field installs them.
     archive_components = ["programs", "archive_documents"] if npm else ["programs", "manuals", "archive_documents"]
     _install(cmake, tree, archive_components, prefix=stage / archive)
-    programs = tuple(facts.Program(program.name, _sha256(program))
+    programs = tuple(facts.Program(program.name, sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
     _pack_archive(stage, archive, archive_format, output, epoch)
     files = [f"{archive}.{archive_format}"]

@@ -3,7 +3,6 @@ release files, none of which holds a path either was built in, with a checksum f
 every other file; and where a build environment differs from the one a release records, by name."""
 
 import filecmp
-import hashlib
 import re
 import shutil
 import subprocess
@@ -11,6 +10,7 @@ import tempfile
 from pathlib import Path
 
 from . import ReleaseError
+from .checksums import sha256, sha256sums
 from .reproducible import run
 
 
@@ -96,9 +96,8 @@ def compare(first, second):
     if len(checksums) != 1:
         raise ReleaseError(f"{first} must hold one checksum file, and holds {len(checksums)}")
     # The checksums' signature, of a signed release, is made of them, after them.
-    expected = "".join(f"{hashlib.sha256((first / name).read_bytes()).hexdigest()}  {name}\n"
-                       for name in names if name not in (checksums[0], f"{checksums[0]}.sig"))
+    taken = {name: sha256(first / name) for name in names}
+    expected = sha256sums(first, [name for name in names if name not in (checksums[0], f"{checksums[0]}.sig")], taken)
     if (first / checksums[0]).read_text(encoding="utf-8") != expected:
         raise ReleaseError(f"{checksums[0]} does not hold the checksum of every other file.")
-    return [(name, (first / name).stat().st_size, hashlib.sha256((first / name).read_bytes()).hexdigest())
-            for name in names]
+    return [(name, (first / name).stat().st_size, taken[name]) for name in names]

@@ -10,6 +10,8 @@ import time
 import uuid
 from pathlib import Path
 
+from .checksums import sha256
+
 # The serial number is derived from the release's files, in this namespace, so that the same
 # release gives the same bill.
 SERIAL_NAMESPACE = uuid.NAMESPACE_URL
@@ -21,10 +23,6 @@ def debian_purl(package, version):
     name, _, architecture = package.partition(":")
     coordinates = f"{name}@{version}".replace("+", "%2B").replace(":", "%3A")
     return f"pkg:deb/debian/{coordinates}" + (f"?arch={architecture}" if architecture else "")
-
-
-def _sha256(path):
-    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
 
 
 def _hashes(checksum):
@@ -63,7 +61,7 @@ def _object(members):
 def bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch):
     """The bill's text. files are the release's other files in packages_dir, in order;
     platforms are (name, components, tree record) of each platform, in the table's order."""
-    components = [{"type": "file", "bom-ref": name, "name": name, "hashes": _hashes(_sha256(Path(packages_dir) / name))}
+    components = [{"type": "file", "bom-ref": name, "name": name, "hashes": _hashes(sha256(Path(packages_dir) / name))}
                   for name in files]
     dependencies = []
     for name, libraries, record in platforms:

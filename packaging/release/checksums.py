@@ -1,0 +1,21 @@
+"""The release's one way of taking a file's SHA-256, and of writing the checksums of files in
+sha256sum's format, which the release's SHA256SUMS is and its proof checks."""
+
+import hashlib
+from pathlib import Path
+
+
+def sha256(path):
+    """The file's SHA-256, in hexadecimal, read a block at a time."""
+    digest = hashlib.sha256()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def sha256sums(folder, names, known=None):
+    """sha256sum's lines for the files of folder named, in that order; known gives checksums
+    taken already, by name."""
+    known = known or {}
+    return "".join(f"{known.get(name) or sha256(Path(folder) / name)}  {name}\n" for name in names)
