@@ -100,23 +100,27 @@ endfunction()
 # linked_files(tree map out): the files from outside the tree, or from the
 # packages unpacked in it, that went into the program whose link map is map,
 # each once, by its real path. The map is GNU ld's or, by its first line,
-# wasm-ld's; one in which no file at all went into the program is none of them.
+# LLVM lld's (ELF or wasm-ld); one in which no file at all went into the
+# program is none of them.
 function(linked_files tree map out)
     unpacked_packages_root(${tree} unpacked)
     file(STRINGS ${map} first_line LIMIT_COUNT 1)
-    if(first_line MATCHES "^ +Addr +Off +Size +Out +In +Symbol$")
-        # wasm-ld names each piece of code or data it took by its input file,
+    if(first_line MATCHES "^ +(VMA +LMA|Addr +Off) +Size( +Align)? +Out +In +Symbol$")
+        # lld names each piece of code or data it took by its input file,
         # ARCHIVE(MEMBER) or OBJECT, then ":(" and the piece's name, at the
-        # indentation of the column In; the symbols' lines are indented further.
-        set(input "^ *[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+         ([^ (]+(\\([^)]*\\))?):\\(")
+        # indentation of the column In, after the numbers; the symbols' lines
+        # are indented further.
+        set(input "^ *[-0-9a-f]+( +[0-9a-f]+)+         ([^ (]+(\\([^)]*\\))?):\\(")
+        set(input_group 2)
     else()
         # A crt object the linker loaded, or an archive of which it took a member.
         set(input "^(LOAD [^ ]+\\.o|[^ (]+\\.a\\()")
+        set(input_group 1)
     endif()
     file(STRINGS ${map} lines REGEX "${input}")
     if(NOT lines)
         message(FATAL_ERROR "${map} names no file that went into its program: it is no link map of GNU ld or "
-                            "wasm-ld, or the link failed")
+                            "lld, or the link failed")
     endif()
     set(files "")
     foreach(line ${lines})
@@ -124,7 +128,7 @@ function(linked_files tree map out)
         # line gives them, relative to the folder the generator links in; the
         # libraries the linker found are absolute.
         string(REGEX MATCH "${input}" _ "${line}")
-        set(path ${CMAKE_MATCH_1})
+        set(path ${CMAKE_MATCH_${input_group}})
         string(REGEX REPLACE "^LOAD |\\(.*$" "" path "${path}")
         if(NOT IS_ABSOLUTE ${path})
             continue()

@@ -58,19 +58,37 @@ class LinkMapTest(unittest.TestCase):
                          f"{gcc_source[0]} (= {gcc_source[1]}), glibc (= {glibc.upstream_version})")
         self.assertIn(f"Provides: bundled(glibc) = {glibc.upstream_version}", packages.bundled_provides(found))
 
-    def wasm_components(self, *inputs):
-        """Runs the build's step on a wasm-ld map whose column In names the inputs, each with one
-        symbol's line below it, indented further as wasm-ld indents them."""
-        lines = ["    Addr      Off     Size Out     In      Symbol",
-                 "       -      27c     8907 CODE"]
+    def lld_components(self, layout, *inputs):
+        """Runs the build's step on a map of lld's for ELF or of wasm-ld (layout "elf" or "wasm"),
+        whose column In names the inputs, each with one symbol's line below it, indented further
+        as lld indents them."""
+        columns = {"elf": ("             VMA              LMA     Size Align Out     In      Symbol",
+                           "{0:16x} {0:16x} {1:8x} {2:5}"),
+                   "wasm": ("    Addr      Off     Size Out     In      Symbol", "       - {0:8x} {1:8x}")}
+        header, numbers = columns[layout]
+        lines = [header, numbers.format(0x10270, 0x8907, 4) + " .text"]
         for offset, (where, symbol) in enumerate(inputs):
-            lines.append(f"       - {offset:8x}       1c         {where}:({symbol})")
-            lines.append(f"       - {offset:8x}       1c                 {symbol}")
-        link_map = self.tree / "program.wasm.map"
+            lines.append(numbers.format(offset, 0x1c, 4) + f"         {where}:({symbol})")
+            lines.append(numbers.format(offset, 0x1c, 4) + f"                 {symbol}")
+        link_map = self.tree / "program.map"
         link_map.write_text("\n".join(lines) + "\n", encoding="utf-8")
         return subprocess.run(["cmake", f"-DBUILD_DIR={self.tree}", f"-DMAPS={link_map}",
                                f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
                               capture_output=True, text=True, check=False)
+
+    def wasm_components(self, *inputs):
+        return self.lld_components("wasm", *inputs)
+
+    def test_an_lld_map_gives_the_c_library_and_gccs_runtime(self):
+        crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
+        result = self.lld_components("elf", (crt1, ".text"), ("kantweg/kantweg.cpp.o", ".text"),
+                                     (f"{libc}(write.o)", ".text"), (f"{libgcc}(_muldi3.o)", ".text"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        found = {c.upstream: c for c in facts.read_components(self.tree / "bundled_components.tsv")}
+        self.assertEqual(len(found), 2)
+        self.assertEqual(found["glibc"].name, "GNU C Library (crt1.o, libc.a)")
+        self.assertEqual(found["glibc"].package.split(":")[0], _dpkg("-S", str(libc)).split(":")[0])
+        self.assertTrue(next(c for c in found.values() if c.upstream != "glibc").name.endswith("(libgcc.a)"))
 
     def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self):
         wasi = Path("/usr/lib/wasm32-wasi")
