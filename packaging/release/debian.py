@@ -113,10 +113,11 @@ def offered_versions(names, release):
 def madison_versions(text, names, release, native):
     """The versions that apt-cache madison's lines (text) give each of the packages named, from
     the suites of the Debian release alone: madison names a package of the machine's own
-    architecture (native) without it, and lists every source apt has, other projects' too."""
+    architecture (native) or of all architectures without it, and lists every source apt has,
+    other projects' too."""
     suites = {f"{release}{suite}" for suite in _SUITES}
     offered = {name: [] for name in names}
-    asked = {name.removesuffix(f":{native}"): name for name in names}
+    asked = {name.removesuffix(f":{native}").removesuffix(":all"): name for name in names}
     for line in text.splitlines():
         fields = [field.strip() for field in line.split("|")]
         if len(fields) != 3 or fields[0] not in asked or len(fields[2].split()) < 2:

@@ -130,6 +130,13 @@ class MadisonTest(unittest.TestCase):
                          {"libc6-dev:armel": ["2.36-9+deb12u14"], "libbinutils": ["2.40-2"],
                           "mingw-w64-common": ["10.0.0-3"], "no-such-package": []})
 
+    def test_a_package_of_all_architectures_is_named_as_asked(self):
+        # madison names it without ":all", as it does a package of the machine's own architecture.
+        offered = debian_tools.madison_versions(self.text, ["linux-libc-dev:all", "libc6-dev:riscv64"], "trixie",
+                                                "amd64")
+        self.assertEqual(offered, {"linux-libc-dev:all": ["6.12.121-1", "6.12.117-1"],
+                                   "libc6-dev:riscv64": ["2.41-12+deb13u6"]})
+
     def test_another_release_offers_nothing_of_these_lines(self):
         offered = debian_tools.madison_versions(self.text, ["libc6-dev:amd64"], "trixie", "amd64")
         self.assertEqual(offered, {"libc6-dev:amd64": []})
