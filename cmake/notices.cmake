@@ -10,7 +10,7 @@
 #   cmake -DCOMPONENTS=.../bundled_components.tsv -DOUTPUT=... -DPACKAGE=... -DVERSION=... -DSOURCE_DIR=...
 #         -P notices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/bundled_components.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_lock.cmake)
 set(NOTICES_FILE THIRD-PARTY-NOTICES.txt)
 cmake_path(SET NOTICES_TEMPLATE NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../packaging/${NOTICES_FILE}.in)
 set(NOTICES_LGPL_TEXT /usr/share/common-licenses/LGPL-2.1)
@@ -62,7 +62,13 @@ function(lgpl_library_notices_part prefix release out)
     set(RELEASE ${release})
     string(REGEX REPLACE " \\(.*$" "" LIBRARY "${${prefix}_NAME}")
     component_notices_part(lgpl_library ${prefix} part)
-    debian_source_package(${${prefix}_UPSTREAM} ${${prefix}_UPSTREAM_VERSION} source)
+    # Asked of the Debian release the library's package is locked from, if it is.
+    locked_debian_package(${${prefix}_PACKAGE} locked)
+    set(debian_release "")
+    if(locked_FOUND)
+        set(debian_release ${locked_DEBIAN})
+    endif()
+    debian_source_package(${${prefix}_UPSTREAM} ${${prefix}_UPSTREAM_VERSION} source "${debian_release}")
     set(SOURCE_FILE ${source_FILE})
     if(source_FOUND)
         component_notices_part(lgpl_source_published ${prefix} source_part)

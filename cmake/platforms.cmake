@@ -19,11 +19,13 @@
 #   c_library   the Debian package of the current C library its programs are
 #               linked with, of its Debian architecture, installed through multiarch,
 #               or wasi-libc, which is of every architecture;
-#               "" where Debian 12 has none but the cross compiler's own
-#   unpacked    true where multiarch cannot hold c_library at the newest version
-#               Debian 12 offers: it and the packages of recorded of its architecture
-#               (the kernel headers) are not installed but fetched and unpacked into
-#               the build tree when it is cross-built (cmake/debian_c_library.cmake)
+#               "" where the compiler brings its own (mingw-w64's)
+#   unpacked    true where multiarch cannot hold c_library: at an older version than
+#               Debian 12's other architectures have, or from another Debian release,
+#               as the lock says. It and the packages of recorded that are named with
+#               an architecture, "all" too (the kernel headers), are not installed but
+#               fetched and unpacked into the build tree when it is cross-built
+#               (cmake/debian_c_library.cmake)
 #   recorded    the Debian packages besides c_library whose files go into its
 #               programs (compiler, binutils, C++ libraries, kernel headers), whose
 #               versions the release's record of its build environment names; as
@@ -40,6 +42,7 @@
 # and on a second line those that builds unpack instead of installing them:
 #   cmake -P cmake/platforms.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/json_field.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_lock.cmake)
 # read_platform_table(file): sets PLATFORMS and each platform's fields from the table in file.
 function(read_platform_table file)
     # Each field but the name, with the JSON type of its value; and those a platform
@@ -203,12 +206,15 @@ function(find_platform_tools name)
     set(missing "")
     set(c_library_found ON)
     if(platform_${name}_UNPACKED_PACKAGES)
-        # Its build fetches it: apt's index of its architecture must know it.
-        execute_process(COMMAND apt-cache show --no-all-versions ${platform_${name}_UNPACKED_PACKAGES}
-                        OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
-        if(NOT status EQUAL 0)
-            set(c_library_found OFF)
-        endif()
+        # Its build fetches them: apt's index of each one's architecture, in
+        # the Debian release the lock takes it from, must know it.
+        foreach(package ${platform_${name}_UNPACKED_PACKAGES})
+            locked_debian_package(${package} locked)
+            apt_index_record(${package} offered "${locked_DEBIAN}")
+            if(NOT offered_FOUND)
+                set(c_library_found OFF)
+            endif()
+        endforeach()
     elseif(platform_${name}_C_LIBRARY AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a")
         set(c_library_found OFF)
     endif()

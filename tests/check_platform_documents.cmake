@@ -9,7 +9,8 @@
 # - the newest changelog entry, which every package carries, names each
 #   platform by its title, and no document names a Linux platform by any other;
 # - HACKING.md's line that adds apt's architectures adds those of every Debian
-#   package of the table named with its architecture.
+#   package of the table named with its architecture, but of those taken from
+#   a Debian release the tree asks through its own apt configuration.
 #   cmake -DSOURCE_DIR=... -DPACKAGE=kantweg-senkweg -DVERSION=1.0.0 -P check_platform_documents.cmake
 cmake_minimum_required(VERSION 3.25)
 # The table's reader, for each platform's system: a Windows or WebAssembly archive is a zip.
@@ -83,7 +84,12 @@ foreach(i RANGE ${last})
     endforeach()
     string(APPEND install_table "${row}\n")
     foreach(package ${c_library} ${recorded})
-        if(package MATCHES ":(.+)$")
+        locked_debian_package(${package} locked)
+        set(other_release "")
+        if(locked_FOUND)
+            debian_apt_options(${locked_DEBIAN} other_release)
+        endif()
+        if(package MATCHES ":(.+)$" AND NOT other_release)
             list(APPEND apt_architectures ${CMAKE_MATCH_1})
         endif()
     endforeach()
