@@ -6,7 +6,8 @@
 # offers (make_release.py check-lock).
 #
 # locked_debian_package(package prefix): sets <prefix>_FOUND, whether the lock
-# names the package, and its <prefix>_VERSION and <prefix>_DEBIAN.
+# names the package, and its <prefix>_VERSION and <prefix>_DEBIAN ("" where it
+# does not, which asks the machine's own release).
 # check_debian_lock(packages unpacked mode): holds the packages (as
 # cmake/platforms.cmake names them) to the lock; unpacked are those of them a
 # tree installs into its own root, at the locked version, which need only be
@@ -55,6 +56,8 @@ function(locked_debian_package package prefix)
     list(FIND DEBIAN_LOCKED "${package}" at)
     if(at LESS 0)
         set(${prefix}_FOUND FALSE PARENT_SCOPE)
+        set(${prefix}_VERSION "" PARENT_SCOPE)
+        set(${prefix}_DEBIAN "" PARENT_SCOPE)
         return()
     endif()
     set(${prefix}_FOUND TRUE PARENT_SCOPE)
