@@ -76,9 +76,6 @@ class LinkMapTest(unittest.TestCase):
                                f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
                               capture_output=True, text=True, check=False)
 
-    def wasm_components(self, *inputs):
-        return self.lld_components("wasm", *inputs)
-
     def test_an_lld_map_gives_the_c_library_and_gccs_runtime(self):
         crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
         result = self.lld_components("elf", (crt1, ".text"), ("kantweg/kantweg.cpp.o", ".text"),
@@ -95,9 +92,9 @@ class LinkMapTest(unittest.TestCase):
         if not (wasi / "libc++.a").exists():
             self.skipTest("needs Debian's wasi-libc and libc++-19-dev-wasm32")
         # A symbol's line that names a file is no input: libc++abi.a must not be taken from it.
-        result = self.wasm_components((wasi / "crt1-command.o", "_start"), ("kantweg/kantweg.cpp.o", "main"),
-                                      (f"{wasi}/libc.a(write.o)", "write"),
-                                      (f"{wasi}/libc++.a(string.cpp.o)", f"{wasi}/libc++abi.a(x.o):(y)"))
+        result = self.lld_components("wasm", (wasi / "crt1-command.o", "_start"),
+                                     ("kantweg/kantweg.cpp.o", "main"), (f"{wasi}/libc.a(write.o)", "write"),
+                                     (f"{wasi}/libc++.a(string.cpp.o)", f"{wasi}/libc++abi.a(x.o):(y)"))
         self.assertEqual(result.returncode, 0, result.stderr)
         components = facts.read_components(self.tree / "bundled_components.tsv")
         found = {c.upstream: c for c in components}
@@ -118,7 +115,7 @@ class LinkMapTest(unittest.TestCase):
                  ("no input at all", [], "names no file that went into its program")]
         for name, inputs, message in cases:
             with self.subTest(name):
-                result = self.wasm_components(*inputs)
+                result = self.lld_components("wasm", *inputs)
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(message, " ".join(result.stderr.split()))
                 self.assertFalse((self.tree / "bundled_components.tsv").exists())
