@@ -39,12 +39,14 @@ def _field(record, key, kind, where):
 @dataclasses.dataclass(frozen=True)
 class Platform:
     """One platform of the table: its name, its title in the documents, its archive's part of
-    the name, the Debian architectures whose .deb holds its programs and its .rpm's architecture."""
+    the name, the Debian architectures whose .deb holds its programs, its .rpm's architecture and
+    the release's other files made of its programs ("msi", "winget", "scoop")."""
     name: str
     title: str
     archive: str
     debian: tuple[str, ...]
     rpm: str
+    extra_outputs: tuple[str, ...] = ()
 
 
 def read_platforms(path=PLATFORMS_FILE):
@@ -60,7 +62,9 @@ def read_platforms(path=PLATFORMS_FILE):
         platforms[name] = Platform(name=name, title=_field(entry, "title", str, where),
                                    archive=_field(entry, "archive", str, where),
                                    debian=tuple(_field(entry, "debian", list, where)),
-                                   rpm=_field(entry, "rpm", str, where))
+                                   rpm=_field(entry, "rpm", str, where),
+                                   extra_outputs=tuple(_field(entry, "extra_outputs", list, where)
+                                                       if "extra_outputs" in entry else ()))
     return platforms
 
 
@@ -118,6 +122,16 @@ def read_package(path=PACKAGE_FILE, changelog_path=CHANGELOG_FILE):
                            f"with each rebuild: not {block.package} {block.version}")
     return Package(name=name, version=version, maintainer=maintainer, summary=summary, description=description,
                    revision=revision)
+
+
+def read_upgrade_code(path=PACKAGE_FILE):
+    """The Windows installer's UpgradeCode, which never changes: every MSI of the package has it."""
+    where = str(path)
+    code = _field(_read_json(path), "windows_upgrade_code", str, where)
+    if not re.fullmatch(r"\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}", code):
+        raise ReleaseError(f"{where}: \"windows_upgrade_code\" must be a GUID as Windows Installer writes it, "
+                           f"{{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}} in upper case, not {code!r}")
+    return code
 
 
 @dataclasses.dataclass(frozen=True)

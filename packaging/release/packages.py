@@ -12,6 +12,7 @@ import shutil
 from pathlib import Path
 
 from . import ReleaseError, facts, templates
+from . import msi, windows_manifests
 from . import npm as npm_package
 from .checksums import sha256
 from .reproducible import entries, normalise_modes, pack_folder, run, set_times, source_date_epoch
@@ -169,6 +170,14 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, w
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
     _pack_archive(stage, archive, archive_format, output, epoch)
     files = [f"{archive}.{archive_format}"]
+    if "msi" in platform.extra_outputs and all(_tool_or_note(tool, ["msi"], msi.TOOLS_NOTE) for tool in msi.TOOLS):
+        # Of the very files the zip holds, staged at the release's time. The manifests hold no program.
+        names = [program.name for program in programs]
+        files.append(f"{archive}.msi")
+        codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / files[-1], epoch,
+                         windows_manifests.download_url())
+        if {"winget", "scoop"} <= set(platform.extra_outputs):
+            windows_manifests.write(package, output, files[-1], codes, files[0], names)
     if npm:
         npm_install = stage / "npm-install"
         _install(cmake, tree, ["programs", "manuals"], prefix=npm_install)
