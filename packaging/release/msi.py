@@ -51,7 +51,7 @@ def guid(value: uuid.UUID) -> str:
     return "{" + str(value).upper() + "}"
 
 
-def codes(package: facts.Package, upgrade_code: str) -> Codes:
+def release_codes(package: facts.Package, upgrade_code: str) -> Codes:
     """The UpgradeCode as given, and the ProductCode and package code as name-based UUIDs (version 5)
     of the package release in the UpgradeCode's namespace: the same for a rebuild, new for each release."""
     namespace = uuid.UUID(upgrade_code)
@@ -90,14 +90,14 @@ def _identifier(kind: str, path: str) -> str:
     return f"{kind}_" + re.sub(r"[^A-Za-z0-9_.]", "_", path)
 
 
-def wix_source(package: facts.Package, files: Path, programs: list[str], codes_: Codes, about_url: str | None) -> str:
+def wix_source(package: facts.Package, files: Path, programs: list[str], codes: Codes, about_url: str | None) -> str:
     """The WiX source of the installer of the folder files (bin\\ with the programs, and the
     documents), the programs' file names in programs, with about_url as the Add/Remove Programs
     entry's address where it is given."""
     wix = ElementTree.Element("Wix", xmlns=WIX_NAMESPACE)
-    product = ElementTree.SubElement(wix, "Product", Id=codes_.product, Name=package.name, Language=LANGUAGE,
+    product = ElementTree.SubElement(wix, "Product", Id=codes.product, Name=package.name, Language=LANGUAGE,
                                      Version=product_version(package), Manufacturer=publisher(package),
-                                     UpgradeCode=codes_.upgrade)
+                                     UpgradeCode=codes.upgrade)
     ElementTree.SubElement(product, "Package", InstallerVersion=INSTALLER_VERSION, Compressed="yes",
                            InstallScope="perMachine", Description=package.summary,
                            Comments=f"{package.name} {package.package_version}")
@@ -125,7 +125,7 @@ def wix_source(package: facts.Package, files: Path, programs: list[str], codes_:
             continue
         component_id = _identifier("file", relative.as_posix())
         component = ElementTree.SubElement(parent, "Component", Id=component_id,
-                                           Guid=component_guid(codes_.upgrade, relative.as_posix()))
+                                           Guid=component_guid(codes.upgrade, relative.as_posix()))
         # wixl takes sources relative to the folder it runs in, which it runs in: no build path enters the MSI.
         ElementTree.SubElement(component, "File", Id=component_id, Name=entry.name, Source=relative.as_posix(),
                                KeyPath="yes")
@@ -138,7 +138,7 @@ def wix_source(package: facts.Package, files: Path, programs: list[str], codes_:
     program_menu = ElementTree.SubElement(ElementTree.SubElement(target, "Directory", Id="ProgramMenuFolder"),
                                           "Directory", Id="ProgramMenuDir", Name=package.name)
     menu = ElementTree.SubElement(program_menu, "Component", Id=START_MENU_COMPONENT,
-                                  Guid=component_guid(codes_.upgrade, "Start menu and PATH"))
+                                  Guid=component_guid(codes.upgrade, "Start menu and PATH"))
     for program in programs:
         ElementTree.SubElement(menu, "Shortcut", Id=_identifier("shortcut", program), Name=Path(program).stem,
                                Description=package.summary, Target=f"[BINDIR]{program}", WorkingDirectory="BINDIR")
@@ -166,12 +166,12 @@ def environment_table() -> str:
 def make(package: facts.Package, files: Path, programs: list[str], upgrade_code: str, output: Path, epoch: int,
          about_url: str | None = None) -> Codes:
     """Makes output, the installer of the folder files, at the release's time epoch; returns its codes."""
-    codes_ = codes(package, upgrade_code)
+    codes = release_codes(package, upgrade_code)
     at_release_time = ["faketime", f"@{epoch}"]
     environment = dict(os.environ, TZ="UTC")
     with tempfile.TemporaryDirectory() as work:
         source = Path(work) / f"{package.name}.wxs"
-        source.write_text(wix_source(package, files, programs, codes_, about_url), encoding="utf-8")
+        source.write_text(wix_source(package, files, programs, codes, about_url), encoding="utf-8")
         table = Path(work) / "Environment.idt"
         table.write_text(environment_table(), encoding="utf-8")
         output.unlink(missing_ok=True)
@@ -183,5 +183,5 @@ def make(package: facts.Package, files: Path, programs: list[str], upgrade_code:
                 f"INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('{action}', {sequence})",
                 env=environment)
         run(*at_release_time, "msibuild", output, "-s", package.name, publisher(package), f"x64;{LANGUAGE}",
-            codes_.package, env=environment)
-    return codes_
+            codes.package, env=environment)
+    return codes

@@ -28,10 +28,12 @@ def release(**changes: str) -> facts.Package:
 
 
 class CodesAndVersionTest(unittest.TestCase):
-    def test_the_product_version_is_npms_within_the_msi_fields(self):
+    def test_the_product_version_is_npms_within_the_msi_fields(self) -> None:
         cases = [("the first release", "1.0.0", "1", "1.0.0"), ("a rebuild", "1.0.0", "2", "1.0.1"),
-                 ("a patch", "1.2.3", "1", "1.2.3000"), ("the highest third field", "255.255.65", "536", "255.255.65535"),
-                 ("a third field too high", "1.0.65", "537", None), ("a major version too high", "256.0.0", "1", None)]
+                 ("a patch", "1.2.3", "1", "1.2.3000"),
+                 ("the highest third field", "255.255.65", "536", "255.255.65535"),
+                 ("a third field too high", "1.0.65", "537", None),
+                 ("a major version too high", "256.0.0", "1", None)]
         for name, version, revision, expected in cases:
             with self.subTest(name):
                 package = release(version=version, revision=revision)
@@ -41,8 +43,8 @@ class CodesAndVersionTest(unittest.TestCase):
                 else:
                     self.assertEqual(msi.product_version(package), expected)
 
-    def test_a_rebuild_keeps_its_codes_and_a_new_package_release_gets_new_ones(self):
-        first, again, next_release = (msi.codes(package, UPGRADE_CODE)
+    def test_a_rebuild_keeps_its_codes_and_a_new_package_release_gets_new_ones(self) -> None:
+        first, again, next_release = (msi.release_codes(package, UPGRADE_CODE)
                                       for package in (PACKAGE, release(), release(revision="3")))
         self.assertEqual(first, again)
         self.assertEqual(next_release.upgrade, first.upgrade)
@@ -53,7 +55,7 @@ class CodesAndVersionTest(unittest.TestCase):
             self.assertRegex(code, r"^\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}$")
             self.assertEqual(uuid.UUID(code).version, 5)
 
-    def test_the_upgrade_code_is_read_from_the_release_facts_as_windows_writes_a_guid(self):
+    def test_the_upgrade_code_is_read_from_the_release_facts_as_windows_writes_a_guid(self) -> None:
         self.assertRegex(facts.read_upgrade_code(), r"^\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}$")
         with tempfile.TemporaryDirectory() as folder:
             for name, code in [("lower case", UPGRADE_CODE.lower()), ("no braces", UPGRADE_CODE[1:-1]), ("none", None)]:
@@ -94,15 +96,15 @@ class InstallerTest(unittest.TestCase):
         time.tzset()
         return output
 
-    def test_two_builds_in_other_folders_and_time_zones_give_the_same_bytes(self):
+    def test_two_builds_in_other_folders_and_time_zones_give_the_same_bytes(self) -> None:
         with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
             one = self.make(Path(first), "UTC")
             other = self.make(Path(second) / "at" / "a" / "longer" / "path", "Pacific/Kiritimati")
             self.assertEqual(one.read_bytes(), other.read_bytes())
             self.assertNotIn(first.encode(), one.read_bytes())
 
-    def test_its_tables_hold_the_codes_the_path_entry_the_start_menu_and_the_downgrade_refusal(self):
-        codes = msi.codes(PACKAGE, UPGRADE_CODE)
+    def test_its_tables_hold_the_codes_the_path_entry_the_start_menu_and_the_downgrade_refusal(self) -> None:
+        codes = msi.release_codes(PACKAGE, UPGRADE_CODE)
         with tempfile.TemporaryDirectory() as folder:
             database = self.make(Path(folder), "UTC", "https://downloads.example.org/k")
             properties = dict(row[:2] for row in table(database, "Property"))
@@ -143,7 +145,7 @@ class InstallerTest(unittest.TestCase):
             self.assertNotIn("ARPURLINFOABOUT", dict(row[:2] for row in table(self.make(
                 Path(folder) / "without", "UTC"), "Property")))
 
-    def test_a_tree_without_the_programs_is_refused(self):
+    def test_a_tree_without_the_programs_is_refused(self) -> None:
         with tempfile.TemporaryDirectory() as folder:
             files = stage(Path(folder))
             (files / "bin" / "senkweg.exe").unlink()

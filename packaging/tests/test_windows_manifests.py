@@ -54,7 +54,7 @@ class ManifestsTest(unittest.TestCase):
             names = windows_manifests.write(PACKAGE, output, msi_name, codes, zip_name, PROGRAMS)
         return names, printed.getvalue()
 
-    def test_the_winget_manifests_name_the_msi_its_checksum_and_codes_with_every_required_field(self):
+    def test_the_winget_manifests_name_the_msi_its_checksum_and_codes_with_every_required_field(self) -> None:
         with tempfile.TemporaryDirectory() as work:
             names, _ = self.release(Path(work), URL + "/")
             output = Path(work) / "out"
@@ -98,7 +98,7 @@ class ManifestsTest(unittest.TestCase):
             self.assertEqual(locale["License"], facts.read_npm_facts().license)
             self.assertEqual(locale["PackageUrl"], URL)
 
-    def test_the_scoop_manifest_names_the_zip_its_checksum_folder_and_programs(self):
+    def test_the_scoop_manifest_names_the_zip_its_checksum_folder_and_programs(self) -> None:
         with tempfile.TemporaryDirectory() as work:
             names, _ = self.release(Path(work), URL)
             output = Path(work) / "out"
@@ -117,7 +117,7 @@ class ManifestsTest(unittest.TestCase):
                               if f"{manifest['extract_dir']}/{program.replace(chr(92), '/')}" not in entries], [])
             self.assertEqual(manifest["bin"], ["bin\\kantweg.exe", "bin\\senkweg.exe"])
 
-    def test_without_the_download_address_none_is_made_and_the_release_says_so(self):
+    def test_without_the_download_address_none_is_made_and_the_release_says_so(self) -> None:
         with tempfile.TemporaryDirectory() as work:
             names, printed = self.release(Path(work), None)
             self.assertEqual(names, [])
@@ -126,7 +126,7 @@ class ManifestsTest(unittest.TestCase):
 
 
 class DownloadUrlTest(unittest.TestCase):
-    def test_only_a_web_address_is_taken_without_its_trailing_slash(self):
+    def test_only_a_web_address_is_taken_without_its_trailing_slash(self) -> None:
         cases = [("https", "https://d.example.org/k/", "https://d.example.org/k"),
                  ("http", "http://127.0.0.1:8/", "http://127.0.0.1:8"), ("unset", "", None),
                  ("a path", "/srv/downloads", ReleaseError), ("another scheme", "ftp://d.example.org", ReleaseError)]
@@ -140,9 +140,10 @@ class DownloadUrlTest(unittest.TestCase):
 
 
 class YamlTest(unittest.TestCase):
-    def test_what_it_writes_yaml_reads_back_as_it_was(self):
-        value = {"Text": "a: b # c \"d\" \\ e", "Number like": "1.0", "Empty": "", "Umlaut": "\u00fc",
-                 "List": ["x", "- y"], "Nested": [{"A": "1", "B": ["2"]}, {"C": "3"}]}
+    def test_what_it_writes_yaml_reads_back_as_it_was(self) -> None:
+        value: dict[str, windows_manifests.Value] = {
+            "Text": "a: b # c \"d\" \\ e", "Number like": "1.0", "Empty": "", "Umlaut": "\u00fc",
+            "List": ["x", "- y"], "Nested": [{"A": "1", "B": ["2"]}, {"C": "3"}]}
         text = windows_manifests.yaml_text(value, "https://schema.example.org/s.json")
         self.assertTrue(text.startswith("# yaml-language-server: $schema=https://schema.example.org/s.json\n"))
         self.assertEqual(yaml.safe_load(text), value)
