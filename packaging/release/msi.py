@@ -23,8 +23,7 @@ from . import ReleaseError, facts
 from .npm import npm_version
 from .reproducible import entries, run
 
-# The Debian packages that make the MSI, which the lock holds and the .buildinfo records.
-TOOL_PACKAGES = ("wixl", "msitools", "faketime")
+# The tools that make it, of Debian's wixl, msitools and faketime, which the lock holds.
 TOOLS = ("wixl", "msibuild", "faketime")
 TOOLS_NOTE = "No MSI is made: that needs Debian's wixl, msitools and faketime."
 WIX_NAMESPACE = "http://schemas.microsoft.com/wix/2006/wi"
