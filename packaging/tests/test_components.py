@@ -23,6 +23,11 @@ def _dpkg(*arguments):
     return subprocess.run(["dpkg-query", *arguments], capture_output=True, text=True, check=True).stdout
 
 
+def _message(result):
+    """What CMake said, its lines joined: CMake wraps a message at a width the paths in it decide."""
+    return " ".join(result.stderr.split())
+
+
 class LinkMapTest(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
@@ -117,7 +122,7 @@ class LinkMapTest(unittest.TestCase):
             with self.subTest(name):
                 result = self.lld_components("wasm", *inputs)
                 self.assertNotEqual(result.returncode, 0)
-                self.assertIn(message, " ".join(result.stderr.split()))
+                self.assertIn(message, _message(result))
                 self.assertFalse((self.tree / "bundled_components.tsv").exists())
 
     def test_notices_of_no_library_are_not_written(self):
@@ -129,7 +134,7 @@ class LinkMapTest(unittest.TestCase):
                                  facts.SOURCE_DIR / "cmake" / "notices.cmake"],
                                 capture_output=True, text=True, check=False)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("names no library", " ".join(result.stderr.split()))
+        self.assertIn("names no library", _message(result))
         self.assertFalse(notices.exists())
 
     def test_a_file_no_package_holds_stops_it(self):
@@ -138,8 +143,8 @@ class LinkMapTest(unittest.TestCase):
         self.addCleanup(stray.unlink)
         result = self.components(stray)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("names no package for some of", result.stderr)
-        self.assertIn(str(stray), result.stderr)
+        self.assertIn("names no package for some of", _message(result))
+        self.assertIn(str(stray), _message(result))
 
     def test_a_package_no_library_is_known_for_stops_it(self):
         # A package of our own making, installed by dpkg into the tree's root as a build installs
@@ -163,8 +168,8 @@ class LinkMapTest(unittest.TestCase):
         subprocess.run(["cmake", "-P", install], capture_output=True, check=True)
         result = self.components(self.tree / "debian-packages" / "root" / "usr" / "lib" / "libexample.a")
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("The programs hold files of libexample-dev (libexample.a), whose library", result.stderr)
-        self.assertIn("libraries.json does not know", result.stderr)
+        self.assertIn("The programs hold files of libexample-dev (libexample.a), whose library", _message(result))
+        self.assertIn("libraries.json does not know", _message(result))
 
 
 class ComponentsTableTest(unittest.TestCase):
@@ -191,7 +196,7 @@ class ComponentsTableTest(unittest.TestCase):
             with self.subTest(name):
                 result = self.read(text)
                 self.assertNotEqual(result.returncode, 0)
-                self.assertIn(message, " ".join(result.stderr.split()))
+                self.assertIn(message, _message(result))
 
 
 if __name__ == "__main__":
