@@ -20,7 +20,7 @@ set(debian_package_fields PACKAGE VERSION SOURCE SOURCE_VERSION BUILT_USING COPY
 # asked through the machine's apt configuration; another one through one of the
 # tree's own: its sources in packaging/apt/CODENAME/, its index and cache in
 # DEBIAN_CACHE_DIR/apt/CODENAME, so that the machine's configuration stays as it
-# is (the release program, packaging/release/debian.py, does the same).
+# is (the release program, packaging/release/debian_tools.py, does the same).
 # debian_apt_options(release out): sets out to apt's options that ask that
 # release; none for the machine's own, or where release is "".
 function(debian_apt_options release out)

@@ -2,11 +2,12 @@
 
 import argparse
 import sys
+from collections.abc import Sequence
 
-from . import ReleaseError, facts, lock, manifest, packages, proof, repository
+from . import ReleaseError, StrPath, facts, lock, manifest, packages, proof, repository
 
 
-def _parser():
+def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(prog="make_release.py", description=__doc__)
     commands = parser.add_subparsers(dest="command", required=True)
 
@@ -64,7 +65,7 @@ def _parser():
     return parser
 
 
-def _read(path):
+def _read(path: StrPath) -> str:
     try:
         with open(path, encoding="utf-8") as file:
             return file.read()
@@ -72,7 +73,7 @@ def _read(path):
         raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
 
 
-def main(arguments):
+def main(arguments: Sequence[str]) -> int:
     options = _parser().parse_args(arguments)
     try:
         if options.command == "pack":

@@ -2,12 +2,13 @@
 configure_file(@ONLY) does; a template naming a value it is not given is an error."""
 
 import re
+from collections.abc import Mapping
 from pathlib import Path
 
-from . import ReleaseError
+from . import ReleaseError, StrPath
 
 
-def fill(template, values):
+def fill(template: StrPath, values: Mapping[str, object]) -> str:
     text = Path(template).read_text(encoding="utf-8")
     unknown = sorted(set(re.findall(r"@([A-Za-z_][A-Za-z0-9_]*)@", text)) - set(values))
     if unknown:

@@ -14,27 +14,27 @@ from release import facts, packages
 COMPONENTS_SCRIPT = facts.SOURCE_DIR / "cmake" / "bundled_components.cmake"
 
 
-def _compiler_file(name):
+def _compiler_file(name: str) -> Path:
     return Path(subprocess.run(["g++", f"-print-file-name={name}"], capture_output=True, text=True,
                                check=True).stdout.strip()).resolve()
 
 
-def _dpkg(*arguments):
+def _dpkg(*arguments: str) -> str:
     return subprocess.run(["dpkg-query", *arguments], capture_output=True, text=True, check=True).stdout
 
 
-def _message(result):
+def _message(result: subprocess.CompletedProcess[str]) -> str:
     """What CMake said, its lines joined: CMake wraps a message at a width the paths in it decide."""
     return " ".join(result.stderr.split())
 
 
 class LinkMapTest(unittest.TestCase):
-    def setUp(self):
+    def setUp(self) -> None:
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.tree = Path(folder.name)
 
-    def components(self, *linked):
+    def components(self, *linked: Path) -> subprocess.CompletedProcess[str]:
         """Runs the build's step on a link map that loaded and took members of the files linked."""
         lines = [f"LOAD {path}" if str(path).endswith(".o") else f"{path}(member.o)" for path in linked]
         link_map = self.tree / "program.map"
@@ -44,7 +44,7 @@ class LinkMapTest(unittest.TestCase):
                                f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
                               capture_output=True, text=True, check=False)
 
-    def test_the_c_library_and_gccs_runtime_give_their_entries_built_using_and_bundled(self):
+    def test_the_c_library_and_gccs_runtime_give_their_entries_built_using_and_bundled(self) -> None:
         crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
         result = self.components(crt1, libc, libgcc)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -63,7 +63,7 @@ class LinkMapTest(unittest.TestCase):
                          f"{gcc_source[0]} (= {gcc_source[1]}), glibc (= {glibc.upstream_version})")
         self.assertIn(f"Provides: bundled(glibc) = {glibc.upstream_version}", packages.bundled_provides(found))
 
-    def lld_components(self, layout, *inputs):
+    def lld_components(self, layout: str, *inputs: tuple[str | Path, str]) -> subprocess.CompletedProcess[str]:
         """Runs the build's step on a map of lld's for ELF or of wasm-ld (layout "elf" or "wasm"),
         whose column In names the inputs, each with one symbol's line below it, indented further
         as lld indents them."""
@@ -81,7 +81,7 @@ class LinkMapTest(unittest.TestCase):
                                f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
                               capture_output=True, text=True, check=False)
 
-    def test_an_lld_map_gives_the_c_library_and_gccs_runtime(self):
+    def test_an_lld_map_gives_the_c_library_and_gccs_runtime(self) -> None:
         crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
         result = self.lld_components("elf", (crt1, ".text"), ("kantweg/kantweg.cpp.o", ".text"),
                                      (f"{libc}(write.o)", ".text"), (f"{libgcc}(_muldi3.o)", ".text"))
@@ -92,7 +92,7 @@ class LinkMapTest(unittest.TestCase):
         self.assertEqual(found["glibc"].package.split(":")[0], _dpkg("-S", str(libc)).split(":")[0])
         self.assertTrue(next(c for c in found.values() if c.upstream != "glibc").name.endswith("(libgcc.a)"))
 
-    def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self):
+    def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self) -> None:
         wasi = Path("/usr/lib/wasm32-wasi")
         if not (wasi / "libc++.a").exists():
             self.skipTest("needs Debian's wasi-libc and libc++-19-dev-wasm32")
@@ -113,11 +113,12 @@ class LinkMapTest(unittest.TestCase):
         self.assertEqual(llvm.license, "Apache-2.0 WITH LLVM-exception")
         self.assertEqual(llvm.upstream_version, _dpkg("-W", "-f=${source:Version}", llvm.package))
 
-    def test_a_map_without_a_library_stops_it(self):
+    def test_a_map_without_a_library_stops_it(self) -> None:
         # Notices made of it would name nothing: the map is no program's, or its reader misses its lines.
-        cases = [("only the tree's own files", [("kantweg/kantweg.cpp.o", "main")],
-                  "show no file from outside the tree"),
-                 ("no input at all", [], "names no file that went into its program")]
+        cases: list[tuple[str, list[tuple[str | Path, str]], str]] = [
+            ("only the tree's own files", [("kantweg/kantweg.cpp.o", "main")],
+             "show no file from outside the tree"),
+            ("no input at all", [], "names no file that went into its program")]
         for name, inputs, message in cases:
             with self.subTest(name):
                 result = self.lld_components("wasm", *inputs)
@@ -125,7 +126,7 @@ class LinkMapTest(unittest.TestCase):
                 self.assertIn(message, _message(result))
                 self.assertFalse((self.tree / "bundled_components.tsv").exists())
 
-    def test_notices_of_no_library_are_not_written(self):
+    def test_notices_of_no_library_are_not_written(self) -> None:
         components = self.tree / "bundled_components.tsv"
         components.write_text("", encoding="utf-8")
         notices = self.tree / "THIRD-PARTY-NOTICES.txt"
@@ -137,7 +138,7 @@ class LinkMapTest(unittest.TestCase):
         self.assertIn("names no library", _message(result))
         self.assertFalse(notices.exists())
 
-    def test_a_file_no_package_holds_stops_it(self):
+    def test_a_file_no_package_holds_stops_it(self) -> None:
         stray = self.tree.parent / f"{self.tree.name}-libstray.a"
         stray.write_bytes(b"!<arch>\n")
         self.addCleanup(stray.unlink)
@@ -146,7 +147,7 @@ class LinkMapTest(unittest.TestCase):
         self.assertIn("names no package for some of", _message(result))
         self.assertIn(str(stray), _message(result))
 
-    def test_a_package_no_library_is_known_for_stops_it(self):
+    def test_a_package_no_library_is_known_for_stops_it(self) -> None:
         # A package of our own making, installed by dpkg into the tree's root as a build installs
         # the C library it unpacks.
         package = self.tree / "package"
@@ -175,7 +176,7 @@ class LinkMapTest(unittest.TestCase):
 class ComponentsTableTest(unittest.TestCase):
     """The build's reader of the components table, which the notices are made from."""
 
-    def read(self, text):
+    def read(self, text: str) -> subprocess.CompletedProcess[str]:
         with tempfile.TemporaryDirectory() as folder:
             table, script = Path(folder) / "bundled_components.tsv", Path(folder) / "read.cmake"
             table.write_text(text, encoding="utf-8")
@@ -183,12 +184,12 @@ class ComponentsTableTest(unittest.TestCase):
                               "message(STATUS \"${component_COUNT} ${component_0_UPSTREAM}\")\n", encoding="utf-8")
             return subprocess.run(["cmake", "-P", script], capture_output=True, text=True, check=False)
 
-    def test_each_line_is_a_component(self):
+    def test_each_line_is_a_component(self) -> None:
         result = self.read((Path(__file__).parent / "fixtures" / "bundled_components.tsv").read_text(encoding="utf-8"))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("-- 3 gcc-12", result.stdout)
 
-    def test_an_empty_or_short_table_stops_the_build(self):
+    def test_an_empty_or_short_table_stops_the_build(self) -> None:
         line = (Path(__file__).parent / "fixtures" / "bundled_components.tsv").read_text(encoding="utf-8").split("\n")[0]
         for name, text, message in [("empty", "", "names no library"),
                                     ("a field short", line.rsplit("\t", 1)[0] + "\n", ":1 is no component"),

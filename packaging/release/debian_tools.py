@@ -7,19 +7,20 @@ build needs the network.
 A Debian release is named by its codename. Debian 12, this machine's own, is asked through the
 machine's apt configuration; another one through a configuration of the tree's own, its sources
 in packaging/apt/CODENAME/, its index and cache in the user's cache, so that the machine's
-configuration stays as it is (cmake/debian_packages.cmake does the same for the build)."""
+configuration stays as it is."""
 
 import dataclasses
 import os
 import shutil
-import subprocess
 import tempfile
+from collections.abc import Iterable, Sequence
 from pathlib import Path
 
 import debian.deb822
 
-from . import ReleaseError, facts
+from . import ReleaseError, StrPath, facts
 from .checksums import sha256
+from .commands import call, run
 
 # Where a release tree keeps the packages its build installed into a root of its own instead of
 # on this machine, with dpkg's database for them.
@@ -37,20 +38,19 @@ class PackageFacts:
     source_version: str
 
 
-def tree_databases(trees):
+def tree_databases(trees: Iterable[StrPath]) -> list[Path]:
     """The dpkg databases of the trees that have one."""
     return [Path(tree) / TREE_DATABASE for tree in trees if (Path(tree) / TREE_DATABASE).is_dir()]
 
 
-def package_facts(name, databases=()):
+def package_facts(name: str, databases: Sequence[Path] = ()) -> PackageFacts:
     """What dpkg knows of the package NAME or NAME:ARCH: first in the trees' databases, where it
     may be unpacked only, then on this machine, where it must be installed."""
     for database in [*databases, None]:
         options = [f"--admindir={database}"] if database else []
-        result = subprocess.run(["dpkg-query", *options, "-W", f"-f={_QUERY_FORMAT}", name],
-                                capture_output=True, text=True, check=False)
+        result = call("dpkg-query", *options, "-W", f"-f={_QUERY_FORMAT}", name)
         states = ("installed", "unpacked") if database else ("installed",)
-        for line in result.stdout.splitlines():
+        for line in result.out.splitlines():
             status, package, version, source, source_version = line.split("\t")
             if status in states:
                 return PackageFacts(package, version, source, source_version)
@@ -64,13 +64,13 @@ APT_SOURCES_DIR = facts.SOURCE_DIR / "packaging" / "apt"
 _SUITES = ("", "-updates", "-security")
 
 
-def cache_dir():
+def cache_dir() -> Path:
     """Where Debian's files fetched for the project are kept, outside any tree."""
     base = os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache"
     return Path(base) / "kantweg-senkweg"
 
 
-def apt_options(release):
+def apt_options(release: str) -> list[str]:
     """apt's options that ask the Debian release by codename: none for the machine's own."""
     sources = APT_SOURCES_DIR / release
     if not release or not sources.is_dir():
@@ -81,7 +81,7 @@ def apt_options(release):
             "-o", f"Dir::Cache={state}/cache"]
 
 
-def update_index(release):
+def update_index(release: str) -> None:
     """Refreshes the index of a release the tree configures (apt-get update with its options);
     the machine's own is as fresh as its last apt-get update."""
     options = apt_options(release)
@@ -91,32 +91,30 @@ def update_index(release):
     for folder in (state / "lists" / "partial", state / "cache" / "archives" / "partial"):
         folder.mkdir(parents=True, exist_ok=True)
     (state / "status").touch()
-    result = subprocess.run(["apt-get", *options, "-q", "update"], capture_output=True, text=True, check=False)
-    if result.returncode != 0:
-        raise ReleaseError(f"{result.stdout}{result.stderr}apt-get update of Debian {release}'s signed index failed: "
+    result = call("apt-get", *options, "-q", "update")
+    if result.status != 0:
+        raise ReleaseError(f"{result.out}{result.err}apt-get update of Debian {release}'s signed index failed: "
                            "Debian's archive must be reachable, and /usr/share/keyrings/debian-archive-keyring.gpg "
                            f"must hold {release}'s keys (apt-get install debian-archive-keyring)")
 
 
-def offered_versions(names, release):
+def offered_versions(names: Sequence[str], release: str) -> dict[str, list[str]]:
     """The versions of each package (NAME or NAME:ARCH) that the suites of the Debian release
     serve now, as apt's index has them."""
-    native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
-                            check=True).stdout.strip()
-    result = subprocess.run(["apt-cache", *apt_options(release), "madison", *names],
-                            capture_output=True, text=True, check=False)
-    if result.returncode != 0:
-        raise ReleaseError(f"{result.stderr}apt-cache madison could not read apt's index of Debian {release}")
-    return madison_versions(result.stdout, names, release, native)
+    native = run("dpkg", "--print-architecture").strip()
+    result = call("apt-cache", *apt_options(release), "madison", *names)
+    if result.status != 0:
+        raise ReleaseError(f"{result.err}apt-cache madison could not read apt's index of Debian {release}")
+    return madison_versions(result.out, names, release, native)
 
 
-def madison_versions(text, names, release, native):
+def madison_versions(text: str, names: Sequence[str], release: str, native: str) -> dict[str, list[str]]:
     """The versions that apt-cache madison's lines (text) give each of the packages named, from
     the suites of the Debian release alone: madison names a package of the machine's own
     architecture (native) or of all architectures without it, and lists every source apt has,
     other projects' too."""
     suites = {f"{release}{suite}" for suite in _SUITES}
-    offered = {name: [] for name in names}
+    offered: dict[str, list[str]] = {name: [] for name in names}
     asked = {name.removesuffix(f":{native}").removesuffix(":all"): name for name in names}
     for line in text.splitlines():
         fields = [field.strip() for field in line.split("|")]
@@ -139,29 +137,28 @@ class IndexRecord:
     release: str
 
 
-def index_record(wanted, release=""):
+def index_record(wanted: str, release: str = "") -> IndexRecord | None:
     """apt's record of WANTED (NAME, NAME:ARCH or NAME=VERSION) in the index of the Debian
     release (the machine's own where ""), or None where its index has none."""
-    result = subprocess.run(["apt-cache", *apt_options(release), "show", "--no-all-versions", wanted],
-                            capture_output=True, text=True, check=False)
-    if result.returncode != 0 or not result.stdout.strip():
+    result = call("apt-cache", *apt_options(release), "show", "--no-all-versions", wanted)
+    if result.status != 0 or not result.out.strip():
         return None
-    record = debian.deb822.Deb822(result.stdout)
+    record = debian.deb822.Deb822(result.out)
     if "Version" not in record or "SHA256" not in record or "Filename" not in record:
         raise ReleaseError(f"apt-cache show {wanted} gave a record without Version, SHA256 or Filename")
     return IndexRecord(wanted, record["Version"], record["SHA256"], Path(record["Filename"]).name, release)
 
 
-def source_package(source, version, release=""):
+def source_package(source: str, version: str, release: str = "") -> IndexRecord | None:
     """apt's record of Debian's package of the complete source of SOURCE at VERSION (glibc-source
     holds glibc's) in the Debian release, or None where its archive no longer publishes it."""
     return index_record(f"{source}-source={version}", release)
 
 
-def fetch(record, cache_dir, why):
+def fetch(record: IndexRecord, cache: StrPath, why: str) -> Path:
     """The .deb of the record in cache_dir, fetched by apt-get download unless the cache has it
     with the checksum of apt's index. Where it cannot be fetched, says why it is needed and what to do."""
-    cache_dir = Path(cache_dir)
+    cache_dir = Path(cache)
     cached = cache_dir / record.file_name
     if cached.exists() and sha256(cached) == record.sha256:
         return cached
@@ -173,14 +170,27 @@ def fetch(record, cache_dir, why):
                 shutil.chown(work, user="_apt")
             except LookupError:
                 pass
-        result = subprocess.run(["apt-get", *apt_options(record.release), "-q", "download", record.wanted], cwd=work,
-                                capture_output=True, text=True, check=False)
+        result = call("apt-get", *apt_options(record.release), "-q", "download", record.wanted, cwd=work)
         fetched = Path(work) / record.file_name
-        if result.returncode != 0 or not fetched.exists() or sha256(fetched) != record.sha256:
-            raise ReleaseError(f"{result.stdout}{result.stderr}{record.wanted} could not be fetched. {why}: fetch it "
+        if result.status != 0 or not fetched.exists() or sha256(fetched) != record.sha256:
+            raise ReleaseError(f"{result.out}{result.err}{record.wanted} could not be fetched. {why}: fetch it "
                                "once where Debian's archive can be reached, or put "
                                f"{record.file_name} into {cache_dir}, where every later build finds it without "
                                "the network.")
         cache_dir.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(fetched, cached)
     return cached
+
+
+def build_environment(buildinfo: str) -> list[tuple[str, str]]:
+    """The Debian packages of a .buildinfo's build environment, as dpkg names them, with their
+    versions, in its order."""
+    packages = []
+    for alternatives in debian.deb822.BuildInfo(buildinfo).relations["installed-build-depends"] or []:
+        for relation in alternatives:
+            version = relation.get("version")
+            if not version or version[0] != "=":
+                raise ReleaseError(f"The .buildinfo records {relation['name']} at no exact version")
+            qualifier = relation.get("archqual")
+            packages.append((f"{relation['name']}:{qualifier}" if qualifier else relation["name"], version[1]))
+    return packages
