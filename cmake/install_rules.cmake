@@ -100,7 +100,7 @@ if(NOT platform)
     return()
 endif()
 if(NOT RELEASE_PYTHON)
-    message(NOTICE "No package is made: that needs Debian's python3 and python3-debian.")
+    message(NOTICE "No package is made: that needs Debian's python3, python3-debian and python3-apt.")
     return()
 endif()
 # The WebAssembly programs go in a zip, as the Windows programs do, in an npm

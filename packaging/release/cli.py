@@ -51,6 +51,12 @@ def _parser() -> argparse.ArgumentParser:
     differences.add_argument("here", help="this build's .buildinfo")
     differences.add_argument("--names-only", action="store_true", help="print only the names, one a line")
 
+    buildinfo = commands.add_parser("buildinfo", help="what a .buildinfo records, as python3-debian reads it: as "
+                                                      "JSON, or the value of one entry")
+    buildinfo.add_argument("file", help="the .buildinfo")
+    buildinfo.add_argument("entry", nargs="?", help="a field (Source-Commit), a package of the build environment "
+                                                    "as dpkg names it, or an environment variable")
+
     commands.add_parser("check-lock", help="fail where a package of packaging/debian-packages.lock.json is no longer "
                                            "served by Debian, or behind the newest version it offers")
     update_lock = commands.add_parser("update-lock", help="bring the lock to the newest versions Debian offers, "
@@ -108,6 +114,9 @@ def main(arguments: Sequence[str]) -> int:
             print("Both builds made the same release files, and none holds the path it was built in:")
             for name, size, checksum in files:
                 print(f"{size:9d} {checksum}  {name}")
+        elif options.command == "buildinfo":
+            print(proof.buildinfo_json(_read(options.file)) if options.entry is None
+                  else proof.buildinfo_entry(_read(options.file), options.entry))
         else:
             found = proof.differences(_read(options.recorded), _read(options.here))
             for name, recorded, here in found:

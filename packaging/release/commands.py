@@ -7,7 +7,6 @@ import dataclasses
 import os
 import subprocess
 from collections.abc import Callable, Iterator, Mapping
-from pathlib import Path
 
 from . import ReleaseError
 

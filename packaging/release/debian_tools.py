@@ -9,18 +9,20 @@ machine's apt configuration; another one through a configuration of the tree's o
 in packaging/apt/CODENAME/, its index and cache in the user's cache, so that the machine's
 configuration stays as it is."""
 
+import contextlib
 import dataclasses
 import os
 import shutil
 import tempfile
-from collections.abc import Iterable, Sequence
+from collections.abc import Iterable, Iterator, Sequence
 from pathlib import Path
 
+import apt_pkg
 import debian.deb822
 
 from . import ReleaseError, StrPath, facts
 from .checksums import sha256
-from .commands import call, run
+from .commands import call
 
 # Where a release tree keeps the packages its build installed into a root of its own instead of
 # on this machine, with dpkg's database for them.
@@ -70,15 +72,20 @@ def cache_dir() -> Path:
     return Path(base) / "kantweg-senkweg"
 
 
-def apt_options(release: str) -> list[str]:
-    """apt's options that ask the Debian release by codename: none for the machine's own."""
+def _apt_settings(release: str) -> list[tuple[str, str]]:
+    """apt's settings that ask the Debian release by codename: none for the machine's own."""
     sources = APT_SOURCES_DIR / release
     if not release or not sources.is_dir():
         return []
     state = cache_dir() / "apt" / release
-    return ["-o", "Dir::Etc::SourceList=/dev/null", "-o", f"Dir::Etc::SourceParts={sources}",
-            "-o", f"Dir::State::Lists={state}/lists", "-o", f"Dir::State::status={state}/status",
-            "-o", f"Dir::Cache={state}/cache"]
+    return [("Dir::Etc::SourceList", "/dev/null"), ("Dir::Etc::SourceParts", str(sources)),
+            ("Dir::State::Lists", f"{state}/lists"), ("Dir::State::status", f"{state}/status"),
+            ("Dir::Cache", f"{state}/cache")]
+
+
+def apt_options(release: str) -> list[str]:
+    """The settings as options of apt's commands."""
+    return [part for key, value in _apt_settings(release) for part in ("-o", f"{key}={value}")]
 
 
 def update_index(release: str) -> None:
@@ -98,31 +105,47 @@ def update_index(release: str) -> None:
                            f"must hold {release}'s keys (apt-get install debian-archive-keyring)")
 
 
-def offered_versions(names: Sequence[str], release: str) -> dict[str, list[str]]:
-    """The versions of each package (NAME or NAME:ARCH) that the suites of the Debian release
-    serve now, as apt's index has them."""
-    native = run("dpkg", "--print-architecture").strip()
-    result = call("apt-cache", *apt_options(release), "madison", *names)
-    if result.status != 0:
-        raise ReleaseError(f"{result.err}apt-cache madison could not read apt's index of Debian {release}")
-    return madison_versions(result.out, names, release, native)
+@contextlib.contextmanager
+def _apt_cache(release: str) -> Iterator[apt_pkg.Cache]:
+    """apt's cache of the Debian release's index, by python3-apt. Its settings are the process's
+    own, and are put back as they were."""
+    apt_pkg.init_config()
+    apt_pkg.init_system()
+    settings = _apt_settings(release)
+    saved = [(key, apt_pkg.config.find(key)) for key, _ in settings]
+    for key, value in settings:
+        apt_pkg.config.set(key, value)
+    try:
+        yield apt_pkg.Cache(progress=None)
+    except apt_pkg.Error as error:
+        raise ReleaseError(f"apt could not read its index of Debian {release}: {error}") from error
+    finally:
+        for key, value in saved:
+            apt_pkg.config.set(key, value)
 
 
-def madison_versions(text: str, names: Sequence[str], release: str, native: str) -> dict[str, list[str]]:
-    """The versions that apt-cache madison's lines (text) give each of the packages named, from
-    the suites of the Debian release alone: madison names a package of the machine's own
-    architecture (native) or of all architectures without it, and lists every source apt has,
-    other projects' too."""
+def served_versions(versions: Iterable[tuple[str, Iterable[str]]], release: str) -> list[str]:
+    """Of a package's versions, each with the codenames of the suites that serve it, those that
+    the suites of the Debian release serve, each once: not backports', nor another project's."""
     suites = {f"{release}{suite}" for suite in _SUITES}
-    offered: dict[str, list[str]] = {name: [] for name in names}
-    asked = {name.removesuffix(f":{native}").removesuffix(":all"): name for name in names}
-    for line in text.splitlines():
-        fields = [field.strip() for field in line.split("|")]
-        if len(fields) != 3 or fields[0] not in asked or len(fields[2].split()) < 2:
-            continue
-        suite = fields[2].split()[1].split("/")[0]
-        if suite in suites and fields[1] not in offered[asked[fields[0]]]:
-            offered[asked[fields[0]]].append(fields[1])
+    served: list[str] = []
+    for version, codenames in versions:
+        if suites & set(codenames) and version not in served:
+            served.append(version)
+    return served
+
+
+def offered_versions(names: Sequence[str], release: str) -> dict[str, list[str]]:
+    """The versions of each package (NAME, NAME:ARCH, or NAME:all of a package of all
+    architectures) that the suites of the Debian release serve now, as apt's cache has them."""
+    offered: dict[str, list[str]] = {}
+    with _apt_cache(release) as cache:
+        for name in names:
+            # apt names a package of all architectures by the machine's own.
+            asked = name.removesuffix(":all")
+            versions = cache[asked].version_list if asked in cache else []
+            offered[name] = served_versions(
+                ((version.ver_str, [file.codename for file, _ in version.file_list]) for version in versions), release)
     return offered
 
 

@@ -3,6 +3,7 @@ release files, none of which holds a path either was built in, with a checksum f
 every other file; and where a build environment differs from the one a release records, by name."""
 
 import filecmp
+import json
 import shutil
 import tempfile
 from collections.abc import Iterable
@@ -25,6 +26,23 @@ def buildinfo_entries(text: str) -> dict[str, str]:
     found.update(build_environment(text))
     found.update(buildinfo.get_environment())
     return found
+
+
+def buildinfo_entry(text: str, name: str) -> str:
+    """The value of one entry of a .buildinfo, as buildinfo_entries names them."""
+    found = buildinfo_entries(text)
+    if name not in found:
+        raise ReleaseError(f"The .buildinfo records no {name}")
+    return found[name]
+
+
+def buildinfo_json(text: str) -> str:
+    """A .buildinfo as JSON, for the checks that run in Node: its fields, its build environment's
+    packages, as [name, version] in its order, and its environment's variables."""
+    buildinfo = debian.deb822.BuildInfo(text)
+    return json.dumps({"fields": {field: value for field, value in buildinfo.items()
+                                  if field not in ("Installed-Build-Depends", "Environment")},
+                       "packages": build_environment(text), "environment": buildinfo.get_environment()}, indent=2)
 
 
 def differences(recorded_text: str, here_text: str) -> list[tuple[str, str, str]]:

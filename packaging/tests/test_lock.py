@@ -116,31 +116,29 @@ class ComparisonTest(unittest.TestCase):
             lock.updated(self.locked, {**self.current, "libc6-dev:riscv64": []})
 
 
-class MadisonTest(unittest.TestCase):
-    text = (FIXTURES / "madison.txt").read_text(encoding="utf-8")
+class ServedVersionsTest(unittest.TestCase):
+    # A package's versions in apt's cache, newest first, each with the codenames of the suites that serve it.
+    libc = [("2.40-3", ["bookworm-backports"]), ("2.36-9+deb12u15", ["bookworm-security"]),
+            ("2.36-9+deb12u14", ["bookworm", "bookworm-updates"]), ("2.36-9+deb12u14", ["bookworm"])]
 
-    def test_only_the_suites_of_the_release_count(self) -> None:
-        offered = debian_tools.madison_versions(self.text, ["libc6-dev:amd64", "nodejs"], "bookworm", "amd64")
-        # Not backports' 2.40-3, nor another project's nodejs.
-        self.assertEqual(offered, {"libc6-dev:amd64": ["2.36-9+deb12u15", "2.36-9+deb12u14"],
-                                   "nodejs": ["18.19.0+dfsg-6~deb12u2"]})
+    def test_only_the_suites_of_the_release_count_each_version_once(self) -> None:
+        cases = [("its own, its updates and its security suite", "bookworm", self.libc,
+                  ["2.36-9+deb12u15", "2.36-9+deb12u14"]),
+                 ("another project's suite", "bookworm", [("20.19.0-1nodesource1", ["nodistro"])], []),
+                 ("another release", "trixie", self.libc, []),
+                 ("a version in two suites", "trixie",
+                  [("6.12.121-1", ["trixie-security"]), ("6.12.117-1", ["trixie", "trixie-security"])],
+                  ["6.12.121-1", "6.12.117-1"])]
+        for name, release, versions, served in cases:
+            with self.subTest(name):
+                self.assertEqual(debian_tools.served_versions(versions, release), served)
 
-    def test_packages_are_named_as_asked_each_version_once(self) -> None:
-        names = ["libc6-dev:armel", "libbinutils", "mingw-w64-common", "no-such-package"]
-        self.assertEqual(debian_tools.madison_versions(self.text, names, "bookworm", "amd64"),
-                         {"libc6-dev:armel": ["2.36-9+deb12u14"], "libbinutils": ["2.40-2"],
-                          "mingw-w64-common": ["10.0.0-3"], "no-such-package": []})
-
-    def test_a_package_of_all_architectures_is_named_as_asked(self) -> None:
-        # madison names it without ":all", as it does a package of the machine's own architecture.
-        offered = debian_tools.madison_versions(self.text, ["linux-libc-dev:all", "libc6-dev:riscv64"], "trixie",
-                                                "amd64")
-        self.assertEqual(offered, {"linux-libc-dev:all": ["6.12.121-1", "6.12.117-1"],
-                                   "libc6-dev:riscv64": ["2.41-12+deb13u6"]})
-
-    def test_another_release_offers_nothing_of_these_lines(self) -> None:
-        offered = debian_tools.madison_versions(self.text, ["libc6-dev:amd64"], "trixie", "amd64")
-        self.assertEqual(offered, {"libc6-dev:amd64": []})
+    def test_apts_cache_names_each_package_as_asked(self) -> None:
+        # This machine's own cache, by python3-apt: a package it does not know is served in no version.
+        offered = debian_tools.offered_versions(["no-such-package-of-debian", "dpkg:all"], "bookworm")
+        self.assertEqual(list(offered), ["no-such-package-of-debian", "dpkg:all"])
+        self.assertEqual(offered["no-such-package-of-debian"], [])
+        self.assertTrue(all(isinstance(version, str) for version in offered["dpkg:all"]))
 
 
 class AptOptionsTest(unittest.TestCase):

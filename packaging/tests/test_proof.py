@@ -1,6 +1,7 @@
 """The reproducibility proof's comparisons, and the one way a folder is packed, on small folders."""
 
 import hashlib
+import json
 import os
 import shutil
 import tempfile
@@ -27,6 +28,27 @@ class BuildinfoDifferencesTest(unittest.TestCase):
         self.assertEqual(proof.differences(self.recorded, here), [
             ("Build-Architecture", "amd64", "arm64"), ("SOURCE_DATE_EPOCH", "1797465600", "1"),
             ("cmake", "3.25.1-1", "(none)"), ("libc6-dev:amd64", "2.36-9+deb12u15", "0")])
+
+
+    def test_each_entry_is_read_as_the_checks_ask_for_it(self) -> None:
+        cases = [("Source-Commit", "0123456789abcdef0123456789abcdef01234567"), ("SOURCE_DATE_EPOCH", "1797465600"),
+                 ("libc6-dev:amd64", "2.36-9+deb12u15"), ("g++-12", "12.2.0-14+deb12u1")]
+        for name, value in cases:
+            with self.subTest(name):
+                self.assertEqual(proof.buildinfo_entry(self.recorded, name), value)
+        with self.assertRaisesRegex(ReleaseError, "records no RELEASE_SIGNING_TIME"):
+            proof.buildinfo_entry(self.recorded, "RELEASE_SIGNING_TIME")
+
+    def test_its_json_keeps_the_build_environments_order(self) -> None:
+        found = json.loads(proof.buildinfo_json(self.recorded))
+        self.assertEqual(found["packages"], [["cmake", "3.25.1-1"], ["g++-12", "12.2.0-14+deb12u1"],
+                                             ["libc6-dev:amd64", "2.36-9+deb12u15"]])
+        self.assertEqual(found["fields"]["Build-Architecture"], "amd64")
+        self.assertEqual(found["environment"], {"SOURCE_DATE_EPOCH": "1797465600"})
+
+    def test_a_package_at_no_exact_version_is_refused(self) -> None:
+        with self.assertRaisesRegex(ReleaseError, "records cmake at no exact version"):
+            proof.buildinfo_entries(self.recorded.replace("cmake (= 3.25.1-1)", "cmake (>= 3.25)"))
 
 
 class CompareTest(unittest.TestCase):
