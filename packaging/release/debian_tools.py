@@ -13,6 +13,7 @@ import contextlib
 import dataclasses
 import os
 import shutil
+import sys
 import tempfile
 from collections.abc import Iterable, Iterator, Sequence
 from pathlib import Path
@@ -22,22 +23,27 @@ import debian.deb822
 
 from . import ReleaseError, StrPath, facts
 from .checksums import sha256
-from .commands import call
+from .commands import call, run
 
 # Where a release tree keeps the packages its build installed into a root of its own instead of
-# on this machine, with dpkg's database for them.
-TREE_DATABASE = Path("debian-packages", "root", "var", "lib", "dpkg")
-_QUERY_FORMAT = "${db:Status-Status}\t${binary:Package}\t${Version}\t${source:Package}\t${source:Version}\n"
+# on this machine (TREE_ROOT), with dpkg's database for them and dpkg's log.
+TREE_PACKAGES = Path("debian-packages")
+TREE_ROOT = TREE_PACKAGES / "root"
+TREE_DATABASE = TREE_ROOT / "var" / "lib" / "dpkg"
+_QUERY_FIELDS = ("db:Status-Status", "binary:Package", "Version", "source:Package", "source:Version", "Built-Using")
+_QUERY_FORMAT = "\t".join(f"${{{field}}}" for field in _QUERY_FIELDS) + "\n"
 
 
 @dataclasses.dataclass(frozen=True)
 class PackageFacts:
     """A package as dpkg names it (NAME:ARCH where it is of several architectures), its version,
-    and its source package and the source's version."""
+    its source package and the source's version, its Built-Using, and its copyright file."""
     package: str
     version: str
     source: str
     source_version: str
+    built_using: str
+    copyright: Path
 
 
 def tree_databases(trees: Iterable[StrPath]) -> list[Path]:
@@ -45,20 +51,79 @@ def tree_databases(trees: Iterable[StrPath]) -> list[Path]:
     return [Path(tree) / TREE_DATABASE for tree in trees if (Path(tree) / TREE_DATABASE).is_dir()]
 
 
+def _root(database: Path | None) -> Path:
+    """The root whose files a dpkg database names: a tree's, or this machine's."""
+    return database.parents[2] if database else Path("/")
+
+
+def installed_facts(name: str, database: Path | None = None) -> PackageFacts | None:
+    """What dpkg knows of the package NAME or NAME:ARCH installed on this machine, or in the
+    tree's root whose database is given; None where it has it not installed."""
+    result = call("dpkg-query", *([f"--admindir={database}"] if database else []), "-W", f"-f={_QUERY_FORMAT}", name)
+    for line in result.out.splitlines():
+        status, package, version, source, source_version, built_using = line.split("\t")
+        if status == "installed":
+            copyright = _root(database) / "usr" / "share" / "doc" / package.split(":")[0] / "copyright"
+            return PackageFacts(package, version, source, source_version, built_using, copyright)
+    return None
+
+
 def package_facts(name: str, databases: Sequence[Path] = ()) -> PackageFacts:
-    """What dpkg knows of the package NAME or NAME:ARCH: first in the trees' databases, where it
-    may be unpacked only, then on this machine, where it must be installed."""
+    """What dpkg knows of the package NAME or NAME:ARCH: first in the trees' databases, then on
+    this machine."""
     for database in [*databases, None]:
-        options = [f"--admindir={database}"] if database else []
-        result = call("dpkg-query", *options, "-W", f"-f={_QUERY_FORMAT}", name)
-        states = ("installed", "unpacked") if database else ("installed",)
-        for line in result.out.splitlines():
-            status, package, version, source, source_version = line.split("\t")
-            if status in states:
-                return PackageFacts(package, version, source, source_version)
+        facts = installed_facts(name, database)
+        if facts:
+            return facts
     where = ", ".join(str(database) for database in databases)
     raise ReleaseError(f"The Debian package {name} is not installed{f' nor unpacked in {where}' if where else ''}: "
                        f"install it, apt-get install {name}")
+
+
+def file_owners(files: Iterable[Path], databases: Sequence[Path] = ()) -> dict[Path, str]:
+    """The Debian package of each file (an absolute path, as its real path): by the database of
+    the tree whose root holds it, else by this machine's. Fails where dpkg knows none."""
+    owners: dict[Path, str] = {}
+    remaining = list(files)
+    for database in [*databases, None]:
+        root = _root(database)
+        # A tree's database names its files by their place below its root.
+        asked = {Path("/", file.relative_to(root)): file for file in remaining if file.is_relative_to(root)}
+        if not asked:
+            continue
+        result = call("dpkg-query", *([f"--admindir={database}"] if database else []), "-S", *asked)
+        for line in result.out.splitlines():
+            packages, _, path = line.partition(": ")
+            if Path(path) in asked:
+                owners[asked[Path(path)]] = packages.split(", ")[0]
+        remaining = [file for file in remaining if file not in owners]
+    if remaining:
+        raise ReleaseError("dpkg names no package for some of " + " ".join(str(file) for file in remaining))
+    return owners
+
+
+def install_into_tree(tree: StrPath, debs: Sequence[Path]) -> None:
+    """Has dpkg install the .debs into a fresh root of the tree, whose database starts empty and
+    then knows their architectures and them alone. Their dependencies, which static programs do
+    without (the shared C library and the tools around it), are not installed; nor could a
+    maintainer script run in a root without a shell: dpkg fails on a package that has one."""
+    folder, root = Path(tree) / TREE_PACKAGES, Path(tree) / TREE_ROOT
+    shutil.rmtree(folder, ignore_errors=True)
+    for part in ("info", "updates"):
+        (root / "var" / "lib" / "dpkg" / part).mkdir(parents=True)
+    (root / "var" / "lib" / "dpkg" / "status").touch()
+    # dpkg logs to the machine's log unless told otherwise.
+    dpkg = ["dpkg", f"--root={root}", f"--log={folder / 'dpkg.log'}"]
+    architectures = sorted({run("dpkg-deb", "--field", deb, "Architecture").strip() for deb in debs} - {"all"})
+    for architecture in architectures:
+        run(*dpkg, "--add-architecture", architecture)
+    # The root is the tree's, not the machine's: so a user who is not root may install into it;
+    # the tools a maintainer script would need need not be on PATH; and whatever paths the
+    # machine's dpkg configuration leaves out of its own installs are all installed.
+    result = call(*dpkg, "--force-depends", "--force-not-root", "--force-bad-path", "--path-include=*", "--install",
+                  *debs)
+    if result.status != 0:
+        raise ReleaseError(f"{result.out}{result.err}dpkg could not install {' '.join(map(str, debs))} into {root}")
 
 
 APT_SOURCES_DIR = facts.SOURCE_DIR / "packaging" / "apt"
@@ -86,6 +151,11 @@ def _apt_settings(release: str) -> list[tuple[str, str]]:
 def apt_options(release: str) -> list[str]:
     """The settings as options of apt's commands."""
     return [part for key, value in _apt_settings(release) for part in ("-o", f"{key}={value}")]
+
+
+def index_read(release: str) -> bool:
+    """Whether the index of a release the tree configures was read once."""
+    return (cache_dir() / "apt" / release / "lists" / "lock").exists()
 
 
 def update_index(release: str) -> None:
@@ -185,7 +255,7 @@ def fetch(record: IndexRecord, cache: StrPath, why: str) -> Path:
     cached = cache_dir / record.file_name
     if cached.exists() and sha256(cached) == record.sha256:
         return cached
-    print(f"Fetching {record.wanted}", flush=True)
+    print(f"Fetching {record.wanted}", file=sys.stderr, flush=True)
     with tempfile.TemporaryDirectory() as work:
         # apt fetches as its own user where it can, who must be able to write the folder.
         if os.geteuid() == 0:

@@ -158,6 +158,14 @@ def lgpl_versions(license: str) -> list[str]:
     return sorted(set(re.findall(r"\bLGPL-([0-9.]+)", license)))
 
 
+def lgpl_terms(license: str) -> str:
+    """How the notices say which LGPL an SPDX license expression names: "version 2.1 or (at your
+    option) any later version" of "LGPL-2.1-or-later", "version 3" of "LGPL-3.0-only"."""
+    terms = [f"version {version.removesuffix('.0')}{' or (at your option) any later version' if later else ''}"
+             for version, later in re.findall(r"\bLGPL-([0-9.]+)(-or-later|\+)?", license)]
+    return " and ".join(dict.fromkeys(terms))
+
+
 @dataclasses.dataclass(frozen=True)
 class Library:
     """An entry of packaging/libraries.json, a library a program can hold: the Debian source of

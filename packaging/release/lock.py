@@ -158,6 +158,44 @@ def offered_versions(locked: Mapping[str, LockedPackage]) -> dict[str, list[str]
     return offered
 
 
+def installed_differences(packages: Sequence[str], unpacked: Sequence[str], strict: bool,
+                          path: StrPath = LOCK_FILE) -> str | None:
+    """Where this machine's Debian packages differ from the lock, said with what fixes it, or None.
+    packages are those the builds take from the machine; unpacked those of them a tree installs
+    into its own root at the locked version, which need only be locked. Strict, for a release,
+    a package not installed or not locked, and a locked one nothing takes, differ too; else, for
+    a developer's build, a package not installed or not locked is one of a platform the release
+    does not make yet, and is passed over."""
+    locked = read_lock(path)
+    problems: list[str] = []
+    installs: list[str] = []
+    taken: list[str] = []
+    for package in packages:
+        name, installed = package, None
+        if package not in unpacked:
+            here = debian_tools.installed_facts(package)
+            if here is None and not strict:
+                continue
+            name, installed = (here.package, here.version) if here else (package, "not installed")
+        taken.append(name)
+        entry = locked.get(name)
+        if entry is None and strict:
+            problems.append(f"  {name}: not locked; lock it: {UPDATE_COMMAND} --add {name}")
+        elif entry is not None and installed is not None and installed != entry.version:
+            problems.append(f"  {name}: locked {entry.version}, installed {installed}")
+            installs.append(f"{name}={entry.version}")
+    if strict:
+        problems += [f"  {name}: locked, but nothing takes it; take its entry out of the lock"
+                     for name in locked if name not in taken]
+    if not problems:
+        return None
+    where = "packaging/debian-packages.lock.json"
+    consequence = (f"A release is built with exactly the Debian packages {where} names" if strict
+                   else f"These programs are not built as a release is, with the Debian packages of {where}")
+    fix = f"\nInstall the locked versions: apt-get install --allow-downgrades {' '.join(installs)}" if installs else ""
+    return f"{consequence}, and here they differ:\n" + "\n".join(problems) + fix
+
+
 def check(path: StrPath = LOCK_FILE) -> dict[str, LockedPackage]:
     """Fails, naming each, where a locked package is no longer served or is behind."""
     locked = read_lock(path)

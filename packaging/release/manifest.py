@@ -122,7 +122,8 @@ def _finish(packages_name: StrPath, trees_name: StrPath, platform_names: Sequenc
                            packages_dir / f"{package.release}-debian-sources.tar", debian_sources_cache, epoch)
     # gpg makes the signatures, rpm (recorded already) puts them into the RPM packages.
     recorded = [*recorded_packages, *([signing.GPG_PACKAGE] if signer else [])]
-    buildinfo_text = buildinfo(package, recorded, debian_tools.tree_databases(trees), epoch, signer.time if signer else None)
+    buildinfo_text = buildinfo(package, recorded, debian_tools.tree_databases(trees), epoch,
+                               signer.time if signer else None)
     (packages_dir / f"{package.release}.buildinfo").write_text(buildinfo_text, encoding="utf-8")
 
     checksums_name = f"{package.release}-SHA256SUMS"

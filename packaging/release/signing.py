@@ -167,7 +167,8 @@ def _signer(result: Result, what: StrPath) -> str:
 def verify_detached(key_file: StrPath, signature: StrPath, path: StrPath | None, fingerprint: str) -> None:
     """Fails unless signature is a good one of path (None for a clear-signed one) by the key of
     fingerprint in key_file."""
-    result = call("gpgv", "--status-fd", "1", "--keyring", Path(key_file).resolve(), signature, *([path] if path else []))
+    result = call("gpgv", "--status-fd", "1", "--keyring", Path(key_file).resolve(), signature,
+                  *([path] if path else []))
     if result.status != 0 or _signer(result, signature) != fingerprint:
         raise ReleaseError(f"{signature} is no good signature{f' of {path}' if path else ''} by {fingerprint}: "
                            f"{result.err.strip()}")

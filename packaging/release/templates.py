@@ -9,8 +9,12 @@ from . import ReleaseError, StrPath
 
 
 def fill(template: StrPath, values: Mapping[str, object]) -> str:
-    text = Path(template).read_text(encoding="utf-8")
+    return fill_text(Path(template).read_text(encoding="utf-8"), values, str(template))
+
+
+def fill_text(text: str, values: Mapping[str, object], where: str) -> str:
+    """The text of a template, named where, filled in."""
     unknown = sorted(set(re.findall(r"@([A-Za-z_][A-Za-z0-9_]*)@", text)) - set(values))
     if unknown:
-        raise ReleaseError(f"{template} names {', '.join(unknown)}, which the release does not give it")
+        raise ReleaseError(f"{where} names {', '.join(unknown)}, which the release does not give it")
     return re.sub(r"@([A-Za-z_][A-Za-z0-9_]*)@", lambda match: str(values[match.group(1)]), text)

@@ -65,18 +65,20 @@ class DebianToolsTest(unittest.TestCase):
         self.folder = Path(folder.name)
 
     def test_a_package_only_unpacked_on_the_machine_is_not_installed(self) -> None:
-        unpacked = _ok("unpacked\tlibc6-dev:amd64\t2.36-9\tglibc\t2.36-9\n")
+        unpacked = _ok("unpacked\tlibc6-dev:amd64\t2.36-9\tglibc\t2.36-9\t\n")
         with commands.replaced(FakeRunner([(("dpkg-query",), unpacked)])):
             with self.assertRaisesRegex(ReleaseError, "libc6-dev:amd64 is not installed: install it"):
                 debian_tools.package_facts("libc6-dev:amd64")
 
-    def test_a_package_unpacked_into_a_tree_is_taken_from_its_database(self) -> None:
-        database = self.folder / "var" / "lib" / "dpkg"
+    def test_a_package_installed_into_a_tree_is_taken_from_its_database(self) -> None:
+        database = self.folder / "debian-packages" / "root" / "var" / "lib" / "dpkg"
         fake = FakeRunner([(("dpkg-query", f"--admindir={database}"),
-                            _ok("unpacked\tlibc6-dev:armel\t2.36-9\tglibc\t2.36-9\n"))])
+                            _ok("installed\tlibc6-dev:armel\t2.36-9\tglibc\t2.36-9\t\n"))])
         with commands.replaced(fake):
             facts = debian_tools.package_facts("libc6-dev:armel", [database])
-        self.assertEqual(facts, debian_tools.PackageFacts("libc6-dev:armel", "2.36-9", "glibc", "2.36-9"))
+        copyright = self.folder / "debian-packages" / "root" / "usr" / "share" / "doc" / "libc6-dev" / "copyright"
+        self.assertEqual(facts, debian_tools.PackageFacts("libc6-dev:armel", "2.36-9", "glibc", "2.36-9", "",
+                                                          copyright))
         self.assertEqual(len(fake.commands), 1)
 
     def test_an_index_record_without_its_checksum_is_refused(self) -> None:
