@@ -8,7 +8,7 @@ from collections.abc import Callable
 from pathlib import Path
 from unittest import mock
 
-from release import ReleaseError, commands, debian_tools
+from release import ReleaseError, commands, debian_tools, unpacked
 from release.checksums import sha256
 from release.commands import Command, Result
 
@@ -115,6 +115,21 @@ class DebianToolsTest(unittest.TestCase):
             with self.assertRaisesRegex(ReleaseError, "(?s)not signed.*apt-get update of Debian trixie's signed index "
                                                       "failed.*debian-archive-keyring"):
                 debian_tools.update_index("trixie")
+
+
+    def test_a_locked_package_the_index_no_longer_has_stops_the_unpack_naming_the_fix(self) -> None:
+        with commands.replaced(FakeRunner([(("apt-cache",), Result(0, b"", b""))])):
+            with self.assertRaisesRegex(ReleaseError, "(?s)has no libc6-dev:armel=.*dpkg --add-architecture armel.*"
+                                                      "update-lock"):
+                unpacked.unpack(self.folder, ["libc6-dev:armel"], "the programs for arm-linux-gnueabi are linked "
+                                                                   "with it")
+        self.assertFalse((self.folder / "debian-packages").exists())
+
+    def test_a_package_the_lock_lacks_is_not_unpacked(self) -> None:
+        with commands.replaced(FakeRunner([])):
+            with self.assertRaisesRegex(ReleaseError, "does not lock libc6-dev:m68k, which the programs .* --add "
+                                                      "libc6-dev:m68k"):
+                unpacked.unpack(self.folder, ["libc6-dev:m68k"], "the programs for m68k are linked with it")
 
 
 if __name__ == "__main__":
