@@ -12,6 +12,8 @@ from collections.abc import Iterable, Sequence
 from pathlib import Path
 from typing import TypeVar
 
+import debian.deb822
+
 from . import ReleaseError, StrPath, facts, templates
 from . import npm as npm_package
 from .checksums import sha256
@@ -36,6 +38,15 @@ def bundled_provides(components: Iterable[Component]) -> str:
 def control_description(package: Package) -> str:
     """The long description as Debian's control file has it: each line indented, " ." between paragraphs."""
     return "\n".join(f" {line}" if line else " ." for line in package.description)
+
+
+def control_text(package: Package, architecture: str, installed_size: int, components: Sequence[Component]) -> str:
+    """The Debian package's control file, written by python3-debian."""
+    return debian.deb822.Deb822({
+        "Package": package.name, "Version": package.package_version, "Architecture": architecture,
+        "Maintainer": package.maintainer, "Installed-Size": str(installed_size), "Built-Using": built_using(components),
+        "Section": "misc", "Priority": "optional",
+        "Description": f"{package.summary}\n{control_description(package)}"}).dump()
 
 
 def rpm_description(package: Package) -> str:
@@ -89,11 +100,7 @@ def _debian_packages(package: Package, platform: Platform, stage: Path, system_r
     for architecture in platform.debian:
         # Only the control file differs between the architectures.
         control = root / "DEBIAN" / "control"
-        control.write_text(templates.fill(PACKAGING_DIR / "deb_control.in", {
-            "name": package.name, "version": package.package_version, "architecture": architecture,
-            "maintainer": package.maintainer, "installed_size": installed_size,
-            "built_using": built_using(components), "summary": package.summary,
-            "description": control_description(package)}), encoding="utf-8")
+        control.write_text(control_text(package, architecture, installed_size, components), encoding="utf-8")
         control.chmod(0o644)
         set_times(root, epoch)
         deb = f"{package.name}_{package.package_version}_{architecture}.deb"

@@ -19,6 +19,8 @@ from collections.abc import Iterable, Sequence
 from pathlib import Path
 from urllib.parse import urlsplit
 
+import debian.deb822
+
 from . import ReleaseError, StrPath, facts, signing
 from .commands import run
 from .reproducible import entries, set_times, source_date_epoch
@@ -83,9 +85,10 @@ def _rpm_repository(folder: Path, rpms: Sequence[Path], signer: signing.Signer, 
 
 
 def _apt_source(name: str, url: str, fingerprint: str, architectures: Iterable[str]) -> str:
-    return (f"# {name}'s Debian packages ({', '.join(architectures)}), signed by the key {fingerprint}\n"
-            f"Types: deb\nURIs: {url}/debian\nSuites: {SUITE}\nComponents: {COMPONENT}\n"
-            f"Signed-By: {APT_KEY_PATH.format(name=name)}\n")
+    """apt's source, deb822, written by python3-debian below a comment that says whose it is."""
+    source = debian.deb822.Deb822({"Types": "deb", "URIs": f"{url}/debian", "Suites": SUITE, "Components": COMPONENT,
+                                   "Signed-By": APT_KEY_PATH.format(name=name)})
+    return f"# {name}'s Debian packages ({', '.join(architectures)}), signed by the key {fingerprint}\n{source.dump()}"
 
 
 def _dnf_repository(name: str, url: str, fingerprint: str) -> str:

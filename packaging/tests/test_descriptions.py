@@ -5,6 +5,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import debian.deb822
+
 from release import ReleaseError, facts, packages, templates
 
 FIXTURES = Path(__file__).parent / "fixtures"
@@ -29,6 +31,15 @@ class DescriptionTest(unittest.TestCase):
 
     def test_debian_indents_each_line_and_marks_a_paragraph_break(self) -> None:
         self.assertEqual(packages.control_description(self.package), " First paragraph,\n two lines.\n .\n Second.")
+
+    def test_the_control_file_reads_back_as_debian_reads_it(self) -> None:
+        text = packages.control_text(self.package, "arm64", 42, LibrariesInsideTest.components)
+        self.assertEqual(text.splitlines()[:3], ["Package: p", "Version: 1-1", "Architecture: arm64"])
+        control = debian.deb822.Deb822(text)
+        self.assertEqual((control["Installed-Size"], control["Built-Using"]),
+                         ("42", "gcc-12 (= 12.2.0-14+deb12u1), glibc (= 2.36-9+deb12u15)"))
+        self.assertEqual(control["Description"], "s\n First paragraph,\n two lines.\n .\n Second.")
+        self.assertTrue(text.endswith("\n Second.\n"))
 
     def test_rpm_takes_the_lines_as_they_are(self) -> None:
         self.assertEqual(packages.rpm_description(self.package), "First paragraph,\ntwo lines.\n\nSecond.\n")
