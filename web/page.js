@@ -211,6 +211,7 @@ document.addEventListener('DOMContentLoaded', () => {
         const decoder = new TextDecoder();
         let heldReturn = false;
         let line = null;
+        let scrolling = 0;
         return (bytes) => {
             let written = (heldReturn ? '\r' : '') + decoder.decode(bytes, { stream: true });
             heldReturn = written.endsWith('\r');
@@ -231,7 +232,13 @@ document.addEventListener('DOMContentLoaded', () => {
                     line = null;
                 }
             }
-            screen.scrollTop = screen.scrollHeight;
+            // Once a frame, not once a write: reading the height lays the page out.
+            if (!scrolling) {
+                scrolling = requestAnimationFrame(() => {
+                    scrolling = 0;
+                    screen.scrollTop = screen.scrollHeight;
+                });
+            }
         };
     }
 
@@ -697,8 +704,9 @@ document.addEventListener('DOMContentLoaded', () => {
             show('unable', 'noWebAssembly');
             return;
         }
+        // An empty module, compiled and instantiated: WebKit's policy check comes at the second.
         try {
-            await WebAssembly.compile(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+            await WebAssembly.instantiate(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
         } catch {
             show('blocked', 'blocked');
             return;

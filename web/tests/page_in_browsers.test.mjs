@@ -52,9 +52,18 @@ const policies = {
 
 // A server of the page's files on 127.0.0.1, for the test's run alone, under
 // /POLICY/ with that policy; it keeps each path asked for.
+// A page of the test's own that shows the page in a frame, for a browser
+// whose window cannot be made as small as a phone's screen.
+const framingPage = '<!DOCTYPE html><title>The page in a frame</title>'
+    + '<style>body { margin: 0; } iframe { border: 0; display: block; }</style><iframe src="index.html"></iframe>';
+
 function servePage() {
     const server = createServer((request, response) => {
         server.requests.push(request.url);
+        if (request.url === '/framed.html') {
+            response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(framingPage);
+            return;
+        }
         const [, policy, name] = /^\/(?:(\w+)\/)?([^/]*)$/.exec(request.url) ?? [];
         const file = pageFiles.get(name || 'index.html');
         if (file && (policy === undefined || policy in policies)) {
@@ -74,11 +83,10 @@ function servePage() {
 
 // What a test asks of a browser, over puppeteer (Chromium, Firefox) or WebDriver (WebKit).
 class PuppeteerBrowser {
-    static async launch(options, scripts = true) {
+    static async launch(options) {
         const browser = new PuppeteerBrowser();
         browser.browser = await puppeteer.launch({ headless: true, ...options });
         browser.page = await browser.browser.newPage();
-        await browser.page.setJavaScriptEnabled(scripts);
         return browser;
     }
     async open(url) {
@@ -97,6 +105,10 @@ class PuppeteerBrowser {
     async inject(script) {
         await this.page.addScriptTag({ content: script });
     }
+    // Opens the page at url with a viewport that resize() sets.
+    async openSized(url) {
+        await this.open(url);
+    }
     async resize(width, height) {
         await this.page.setViewport({ width, height });
     }
@@ -110,11 +122,13 @@ const webDriverKeys = { Enter: '\uE007', ArrowLeft: '\uE012', ArrowUp: '\uE013',
 
 class WebDriverBrowser {
     // WebKitWebDriver on a free port, with its MiniBrowser on a display of xvfb-run's.
-    static async launch(miniBrowser, scripts = true) {
+    // WebKitGTK takes its languages from the environment's.
+    static async launch(miniBrowser, scripts, language) {
         const browser = new WebDriverBrowser();
         const port = await freePort();
         browser.driver = spawn('xvfb-run', ['--auto-servernum', onPath('WebKitWebDriver'), `--port=${port}`],
-                               { detached: true, stdio: 'ignore' });
+                               { detached: true, stdio: 'ignore',
+                                 env: { ...process.env, LANGUAGE: language.replace('-', '_') } });
         browser.base = `http://127.0.0.1:${port}`;
         const args = ['--automation', ...(scripts ? [] : ['--enable-javascript=false'])];
         try {
@@ -179,19 +193,17 @@ class WebDriverBrowser {
     async inject(script) {
         await this.command('POST', '/execute/sync', { script, args: [] });
     }
-    // The window so sized that the page's viewport is width by height.
+    // MiniBrowser's window is at least 447 px wide: the page is opened in a
+    // frame, of the test server's framed.html beside it, whose size resize() sets.
+    async openSized(url) {
+        await this.open(new URL('framed.html', url).href);
+        await this.command('POST', '/frame', { id: 0 });
+    }
     async resize(width, height) {
-        let [innerWidth, innerHeight] = [width, height];
-        for (let attempt = 0; attempt < 3; attempt++) {
-            const rect = await this.command('GET', '/window/rect');
-            await this.command('POST', '/window/rect', { width: rect.width + width - innerWidth,
-                                                         height: rect.height + height - innerHeight });
-            [innerWidth, innerHeight] = await this.evaluate('[innerWidth, innerHeight]');
-            if (innerWidth === width && innerHeight === height) {
-                return;
-            }
-        }
-        assert.fail(`WebKit's viewport stayed ${innerWidth}x${innerHeight}, not ${width}x${height}`);
+        await this.command('POST', '/frame/parent', {});
+        await this.evaluate(`Object.assign(document.querySelector('iframe'), { width: ${width}, height: ${height} }) && 0`);
+        await this.command('POST', '/frame', { id: 0 });
+        assert.deepEqual(await this.evaluate('[innerWidth, innerHeight]'), [width, height]);
     }
     async close() {
         try {
@@ -303,10 +315,21 @@ const screenProblems = `(() => {
     if (screen.scrollWidth > screen.clientWidth) {
         problems.push('the console scrolls sideways');
     }
+    // Each character but the blanks, which may hang past the end of a wrapped line.
+    const characters = document.createRange();
     for (const line of screen.querySelectorAll('.line')) {
-        for (const rect of line.getClientRects()) {
-            if (rect.left < left - 0.5 || rect.right > right + 0.5) {
-                problems.push('the line "' + line.textContent.trim() + '" runs out of the console');
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        for (let piece = walker.nextNode(); piece; piece = walker.nextNode()) {
+            for (let at = 0; at < piece.length; at++) {
+                if (piece.data[at].trim() === '') {
+                    continue;
+                }
+                characters.setStart(piece, at);
+                characters.setEnd(piece, at + 1);
+                const rect = characters.getBoundingClientRect();
+                if (rect.left < left - 0.5 || rect.right > right + 0.5) {
+                    problems.push('"' + piece.data[at] + '" of the line "' + line.textContent.trim() + '" is out of sight');
+                }
             }
         }
     }
@@ -335,32 +358,36 @@ const noscriptShown = `({
 const engines = [
     {
         name: 'Chromium',
-        launch: (profile, scripts) => PuppeteerBrowser.launch({
-            browser: 'chrome',
-            executablePath: process.env.CHROMIUM ?? onPath('chromium'),
-            userDataDir: profile,
-            // This machine has no network but the loopback: Chromium is kept from looking for updates and services.
-            args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                   '--disable-component-update', '--disable-sync', '--lang=en-US',
-                   ...(runningAsRoot ? ['--no-sandbox'] : [])],
-        }, scripts),
+        launch: async (profile, { scripts = true, language = 'en-US' } = {}) => {
+            const browser = await PuppeteerBrowser.launch({
+                browser: 'chrome',
+                executablePath: process.env.CHROMIUM ?? onPath('chromium'),
+                userDataDir: profile,
+                // This machine has no network but the loopback: Chromium is kept from looking for updates and services.
+                args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                       '--disable-component-update', '--disable-sync', `--lang=${language}`,
+                       ...(runningAsRoot ? ['--no-sandbox'] : [])],
+            });
+            await browser.page.setJavaScriptEnabled(scripts);
+            return browser;
+        },
     },
     {
         name: 'Firefox',
-        launch: (profile, scripts) => PuppeteerBrowser.launch({
+        launch: (profile, { scripts = true, language = 'en-US' } = {}) => PuppeteerBrowser.launch({
             browser: 'firefox',
             executablePath: process.env.FIREFOX ?? onPath('firefox'),
             userDataDir: profile,
-            extraPrefsFirefox: { 'intl.accept_languages': 'en-US' },
-        }, scripts),
+            extraPrefsFirefox: { 'intl.accept_languages': language, 'javascript.enabled': scripts },
+        }),
     },
     {
         name: 'WebKit',
-        launch: (profile, scripts) => {
+        launch: (profile, { scripts = true, language = 'en-US' } = {}) => {
             const miniBrowser = process.env.WEBKIT_MINIBROWSER ?? readdirSync('/usr/lib')
                 .map((dir) => join('/usr/lib', dir, 'webkit2gtk-4.1/MiniBrowser')).find((path) => existsSync(path));
             assert.ok(miniBrowser, 'WebKit\'s MiniBrowser is missing: install Debian\'s webkit2gtk-driver');
-            return WebDriverBrowser.launch(miniBrowser, scripts);
+            return WebDriverBrowser.launch(miniBrowser, scripts, language);
         },
     },
 ];
@@ -392,7 +419,7 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
             }
             urls.file = pathToFileURL(resolve(page)).href;
             profile = mkdtempSync(join(tmpdir(), 'web-page-test-'));
-            browser = await engine.launch(profile, true);
+            browser = await engine.launch(profile);
         });
         after(async () => {
             await browser?.close();
@@ -482,8 +509,9 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
         test('on four screens, nothing scrolls sideways, every output character shows, and buttons are 44 px',
              async () => {
             try {
+                await browser.openSized(urls.server);
+                await untilState(browser, 'idle');
                 for (const program of ['kantweg', 'senkweg']) {
-                    await openPage(browser, urls.server);
                     await runUntilWaiting(browser, program);
                     for (const [width, height] of screens) {
                         await browser.resize(width, height);
@@ -507,7 +535,7 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 await browser.click('#language');
                 await endWithStatus0(browser, program, 'button');
             }
-            assert.equal(await browser.evaluate('document.documentElement.dataset.blocked'), undefined,
+            assert.equal(await browser.evaluate('document.documentElement.dataset.blocked ?? ""'), '',
                          'the policy blocked something');
             const asked = [...new Set(server.requests)].map((url) => basename(url)).sort();
             assert.deepEqual(asked, [...pageFiles.keys()].sort(), 'the page asks for its own files and nothing else');
@@ -592,11 +620,29 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
             }
         });
 
+        test('a German browser gets the page in German, another in English', async () => {
+            for (const [language, lang, run] of [['de-DE', 'de', 'kantweg starten'], ['fr-FR', 'en', 'Run kantweg']]) {
+                const fresh = mkdtempSync(join(tmpdir(), 'web-page-test-'));
+                let other;
+                try {
+                    other = await engine.launch(fresh, { language });
+                    await other.open(urls.server);
+                    await untilState(other, 'idle');
+                    assert.deepEqual(await other.evaluate(
+                        '[document.documentElement.lang, document.querySelector("button.start").textContent]'), [lang, run],
+                                     `in a browser of ${language}`);
+                } finally {
+                    await other?.close();
+                    rmSync(fresh, { recursive: true, force: true });
+                }
+            }
+        });
+
         test('with JavaScript off, the page says what it needs', async () => {
             const scriptless = mkdtempSync(join(tmpdir(), 'web-page-test-'));
             let off;
             try {
-                off = await engine.launch(scriptless, false);
+                off = await engine.launch(scriptless, { scripts: false });
                 await off.open(urls.server);
                 assert.deepEqual(await off.evaluate(noscriptShown), {
                     state: 'loading',
