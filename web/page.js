@@ -20,7 +20,7 @@ const Texts = {
         intro: 'kantweg findet jede Route, die jede Kante eines kleinen Graphen genau einmal entlangläuft, von '
             + 'jedem Startknoten aus; senkweg durchläuft einen gerichteten Graphen zuerst in die Tiefe und gibt '
             + 'aus, in welcher Reihenfolge er die Knoten besucht. Danach wartet jedes Programm auf Enter. '
-            + 'Die Zeichnung daneben zeigt, was das Programm ausgegeben hat.',
+            + 'Die Zeichnung zeigt, was das Programm ausgegeben hat.',
         run: (program) => `${program} starten`,
         loading: () => 'Die Seite lädt die Programme.',
         idle: () => 'Wählen Sie ein Programm.',
@@ -59,7 +59,7 @@ const Texts = {
         switchTo: 'Deutsch',
         intro: 'kantweg prints every route that travels each edge of a small graph exactly once, from each '
             + 'start node in turn; senkweg walks a directed graph depth first and prints the order of its visits. '
-            + 'Each then waits for Enter before it ends. The drawing beside shows what the program printed.',
+            + 'Each then waits for Enter before it ends. The drawing shows what the program printed.',
         run: (program) => `Run ${program}`,
         loading: () => 'The page is loading the programs.',
         idle: () => 'Choose a program to run.',
