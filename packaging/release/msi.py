@@ -12,7 +12,6 @@ shifts). The cabinet keeps each file's time, which the zip's staging has set to 
 
 import dataclasses
 import email.utils
-import os
 import re
 import tempfile
 import uuid
@@ -20,8 +19,9 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 from . import ReleaseError, facts
+from .commands import run
 from .npm import npm_version
-from .reproducible import entries, run
+from .reproducible import entries
 
 # The tools that make it, of Debian's wixl, msitools and faketime, which the lock holds.
 TOOLS = ("wixl", "msibuild", "faketime")
@@ -167,7 +167,7 @@ def make(package: facts.Package, files: Path, programs: list[str], upgrade_code:
     """Makes output, the installer of the folder files, at the release's time epoch; returns its codes."""
     codes = release_codes(package, upgrade_code)
     at_release_time = ["faketime", f"@{epoch}"]
-    environment = dict(os.environ, TZ="UTC")
+    environment = {"TZ": "UTC"}
     with tempfile.TemporaryDirectory() as work:
         source = Path(work) / f"{package.name}.wxs"
         source.write_text(wix_source(package, files, programs, codes, about_url), encoding="utf-8")
