@@ -13,7 +13,8 @@ import unittest.mock
 import uuid
 from pathlib import Path
 
-from release import ReleaseError, facts, msi
+from release import ReleaseError, commands, facts, msi, proof
+from release.checksums import sha256sums
 from release.reproducible import set_times
 
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="The Maintainers <m@example.org>",
@@ -144,6 +145,33 @@ class InstallerTest(unittest.TestCase):
                                            msi.DOWNGRADE_MESSAGE.format(name="kantweg-senkweg")]])
             self.assertNotIn("ARPURLINFOABOUT", dict(row[:2] for row in table(self.make(
                 Path(folder) / "without", "UTC"), "Property")))
+
+    def test_the_proof_finds_a_build_path_in_a_file_of_its_cabinet(self) -> None:
+        with tempfile.TemporaryDirectory() as work:
+            top = Path(work)
+            for build in ("first", "second"):
+                files = stage(top / build)
+                (files / "README.md").write_text(f"built in {top / 'first'}\n", encoding="utf-8")
+                packages = top / build / "build" / "packages"
+                packages.mkdir(parents=True)
+                msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, packages / "p.msi", EPOCH)
+                (packages / "p-SHA256SUMS").write_text(sha256sums(packages, ["p.msi"]), encoding="utf-8")
+            # diffoscope, where it is installed, shows what differs: not wanted here.
+            found = r"hold the path they were built in: p\.msi/files/.*README\.md"
+            with unittest.mock.patch("release.proof.shutil.which", return_value=None), \
+                    self.assertRaisesRegex(ReleaseError, found):
+                proof.compare(top / "first" / "build" / "packages", top / "second" / "build" / "packages")
+
+    def test_a_tool_that_fails_stops_it_naming_the_tool(self) -> None:
+        # Each runs at the release's time, under faketime.
+        for tool in ("wixl", "msibuild"):
+            with self.subTest(tool), tempfile.TemporaryDirectory() as folder:
+                def runner(command: commands.Command) -> commands.Result:
+                    failing = command.arguments[2] == tool
+                    return commands.Result(1 if failing else 0, b"", b"it broke\n" if failing else b"")
+                with commands.replaced(runner), \
+                        self.assertRaisesRegex(ReleaseError, f"(?s)^faketime @{EPOCH} {tool} .*it broke"):
+                    msi.make(PACKAGE, stage(Path(folder)), PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH)
 
     def test_a_tree_without_the_programs_is_refused(self) -> None:
         with tempfile.TemporaryDirectory() as folder:
