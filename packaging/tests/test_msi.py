@@ -152,6 +152,7 @@ class InstallerTest(unittest.TestCase):
             for build in ("first", "second"):
                 files = stage(top / build)
                 (files / "README.md").write_text(f"built in {top / 'first'}\n", encoding="utf-8")
+                set_times(files, EPOCH)
                 packages = top / build / "build" / "packages"
                 packages.mkdir(parents=True)
                 msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, packages / "p.msi", EPOCH)
