@@ -7,13 +7,15 @@ every package release upgrades the one before and refuses to replace a newer one
 
 wixl writes the database; it has no Environment element and makes the package code and creation
 time anew on every run, so msibuild adds the PATH entry with its two actions and sets the summary's
-package code, and both run at the release's time (faketime, by the epoch, which no time zone
-shifts). The cabinet keeps each file's time, which the zip's staging has set to the release's."""
+package code, and both run with the clock stopped at the release's time (faketime, in UTC, which
+no time zone of the build shifts). The cabinet keeps each file's time, which the zip's staging
+has set to the release's."""
 
 import dataclasses
 import email.utils
 import re
 import tempfile
+import time
 import uuid
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -166,7 +168,9 @@ def make(package: facts.Package, files: Path, programs: list[str], upgrade_code:
          about_url: str | None = None) -> Codes:
     """Makes output, the installer of the folder files, at the release's time epoch; returns its codes."""
     codes = release_codes(package, upgrade_code)
-    at_release_time = ["faketime", f"@{epoch}"]
+    # faketime's "@TIME" starts the clock there and lets it run, so that a slow build would store a
+    # later second; a plain time stands still, and is read in the zone TZ names: UTC's, for every build.
+    at_release_time = ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))]
     environment = {"TZ": "UTC"}
     with tempfile.TemporaryDirectory() as work:
         source = Path(work) / f"{package.name}.wxs"

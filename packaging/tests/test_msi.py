@@ -168,10 +168,10 @@ class InstallerTest(unittest.TestCase):
         for tool in ("wixl", "msibuild"):
             with self.subTest(tool), tempfile.TemporaryDirectory() as folder:
                 def runner(command: commands.Command) -> commands.Result:
-                    failing = command.arguments[2] == tool
+                    failing = tool in command.arguments
                     return commands.Result(1 if failing else 0, b"", b"it broke\n" if failing else b"")
                 with commands.replaced(runner), \
-                        self.assertRaisesRegex(ReleaseError, f"(?s)^faketime @{EPOCH} {tool} .*it broke"):
+                        self.assertRaisesRegex(ReleaseError, f"(?s)^faketime -f 2025-12-16 00:00:00 {tool} .*it broke"):
                     msi.make(PACKAGE, stage(Path(folder)), PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH)
 
     def test_a_tree_without_the_programs_is_refused(self) -> None:
