@@ -53,9 +53,10 @@ def rpm_description(package: Package) -> str:
     return "".join(f"{line}\n" for line in package.description)
 
 
-def _install(cmake: str, tree: Path, components: Iterable[str], *, prefix: StrPath,
+def _install(cmake: str, tree: Path, components: Iterable[str], *, prefix: StrPath, epoch: int,
              destdir: Path | None = None) -> None:
-    environment = {"DESTDIR": str(destdir)} if destdir else None
+    # --strip rewrites a Windows program's header, whose time it sets to the release's, given it.
+    environment = {**epoch_setting(epoch), **({"DESTDIR": str(destdir)} if destdir else {})}
     for component in components:
         run(cmake, "--install", tree, "--prefix", prefix, "--component", component, "--strip", env=environment)
 
@@ -185,7 +186,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_f
     # The WebAssembly programs' archive is for any WASI runtime on any system, where man may not be
     # had: their manual pages go with the npm package, whose man field installs them.
     archive_components = ["programs", "archive_documents"] if npm else ["programs", "manuals", "archive_documents"]
-    _install(cmake, tree, archive_components, prefix=stage / archive)
+    _install(cmake, tree, archive_components, prefix=stage / archive, epoch=epoch)
     programs = tuple(facts.Program(program.name, sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
     _pack_archive(stage, archive, archive_format, output, epoch)
@@ -200,7 +201,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_f
             windows_manifests.write(package, output, files[-1], codes, files[0], names)
     if npm:
         npm_install = stage / "npm-install"
-        _install(cmake, tree, ["programs", "manuals"], prefix=npm_install)
+        _install(cmake, tree, ["programs", "manuals"], prefix=npm_install, epoch=epoch)
         files.append(npm_package.pack(package, npm_install, facts.SOURCE_DIR / "README.md", notices, stage / "npm",
                                       output, npm))
     if web_page:
@@ -212,7 +213,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_f
         components = facts.read_components(tree / "bundled_components.tsv")
         # The programs and manual pages in usr/ of one root, as both Linux package formats want them.
         system_root = stage / "system"
-        _install(cmake, tree, ["programs", "manuals"], prefix="/usr", destdir=system_root)
+        _install(cmake, tree, ["programs", "manuals"], prefix="/usr", epoch=epoch, destdir=system_root)
         pages = [page for page in entries(system_root / "usr" / "share" / "man", directories=False)
                  if page.suffix == ".1"]
         run("gzip", "-9n", *pages)

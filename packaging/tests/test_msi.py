@@ -13,7 +13,7 @@ import unittest.mock
 import uuid
 from pathlib import Path
 
-from release import ReleaseError, commands, facts, msi, proof
+from release import ReleaseError, commands, facts, msi, packages, proof
 from release.checksums import sha256sums
 from release.reproducible import set_times
 
@@ -65,6 +65,23 @@ class CodesAndVersionTest(unittest.TestCase):
                     path.write_text("{}" if code is None else f'{{"windows_upgrade_code": "{code}"}}', encoding="utf-8")
                     with self.assertRaisesRegex(ReleaseError, "windows_upgrade_code"):
                         facts.read_upgrade_code(path)
+
+
+class InstallTest(unittest.TestCase):
+    def test_every_install_strips_the_programs_at_the_release_time(self) -> None:
+        # strip rewrites a Windows program's header, whose time is the clock's unless SOURCE_DATE_EPOCH says.
+        seen: list[commands.Command] = []
+
+        def runner(command: commands.Command) -> commands.Result:
+            seen.append(command)
+            return commands.Result(0, b"", b"")
+        with commands.replaced(runner):
+            packages._install("cmake", Path("tree"), ["programs", "manuals"], prefix="p", epoch=EPOCH)
+            packages._install("cmake", Path("tree"), ["programs"], prefix="/usr", epoch=EPOCH, destdir=Path("root"))
+        self.assertEqual([(command.arguments[-2:], command.env) for command in seen], [
+            (("programs", "--strip"), {"SOURCE_DATE_EPOCH": str(EPOCH)}),
+            (("manuals", "--strip"), {"SOURCE_DATE_EPOCH": str(EPOCH)}),
+            (("programs", "--strip"), {"SOURCE_DATE_EPOCH": str(EPOCH), "DESTDIR": "root"})])
 
 
 def stage(folder: Path) -> Path:
