@@ -39,15 +39,21 @@ def _field(record, key, kind, where):
 @dataclasses.dataclass(frozen=True)
 class Platform:
     """One platform of the table: its name, its title in the documents, its archive's part of
-    the name, the Debian architectures whose .deb holds its programs and its .rpm's architecture."""
+    the name and format, the Debian architectures whose .deb holds its programs, its .rpm's
+    architecture and what else its release makes (cmake/platforms.schema.json says each)."""
     name: str
     title: str
     archive: str
+    archive_format: str
     debian: tuple[str, ...]
     rpm: str
+    extra_outputs: tuple[str, ...]
 
 
-def read_platforms(path=PLATFORMS_FILE):
+ARCHIVE_FORMATS = ("tar.gz", "zip")
+
+
+def read_platforms(path: Path = PLATFORMS_FILE) -> dict[str, Platform]:
     table = _read_json(path)
     entries = table.get("platforms") if isinstance(table, dict) else None
     if not isinstance(entries, list) or not entries:
@@ -57,10 +63,15 @@ def read_platforms(path=PLATFORMS_FILE):
         where = f"{path}, platform {index}"
         name = _field(entry, "name", str, where)
         where = f"{path}, platform {name}"
+        archive_format = _field(entry, "archive_format", str, where)
+        if archive_format not in ARCHIVE_FORMATS:
+            raise ReleaseError(f"{where}: \"archive_format\" is {archive_format!r}, "
+                               f"not one of {', '.join(ARCHIVE_FORMATS)}")
         platforms[name] = Platform(name=name, title=_field(entry, "title", str, where),
-                                   archive=_field(entry, "archive", str, where),
+                                   archive=_field(entry, "archive", str, where), archive_format=archive_format,
                                    debian=tuple(_field(entry, "debian", list, where)),
-                                   rpm=_field(entry, "rpm", str, where))
+                                   rpm=_field(entry, "rpm", str, where),
+                                   extra_outputs=tuple(_field(entry, "extra_outputs", list, where)))
     return platforms
 
 

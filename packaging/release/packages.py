@@ -1,5 +1,5 @@
-"""One platform's packages, made from its release tree: the archive (tar.gz, or zip for Windows
-and WebAssembly) of all the release installs below one folder named like it, with the documents
+"""One platform's packages, made from its release tree: the archive (a tar.gz or a zip, as the
+table of platforms says) of all the release installs below one folder named like it, with the documents
 at its top; a Debian package for each of the platform's Debian architectures, all holding the
 same programs; its RPM package; and for the WebAssembly programs their npm package (npm.py).
 Each holds the programs stripped, their manual pages, the README and the notices, but the
@@ -141,7 +141,7 @@ def _web_zip(package, web_page, notices, stage, output, epoch):
     return f"{folder}.zip"
 
 
-def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, web_page=None):
+def pack(tree, platform_name, output, cmake="cmake", npm=None, web_page=None):
     """Makes the platform's packages of the release tree in output, with the cmake that built it;
     given npm, the tree's WebAssembly programs' npm package too, and given their web page, its zip."""
     epoch = source_date_epoch()
@@ -150,8 +150,9 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, w
     if platform_name not in platforms:
         raise ReleaseError(f"cmake/platforms.json has no platform {platform_name}")
     platform = platforms[platform_name]
-    if archive_format not in ("tar.gz", "zip"):
-        raise ReleaseError(f"An archive is a tar.gz or a zip, not a {archive_format}")
+    for output_name, given in (("npm", npm), ("web", web_page)):
+        if given and output_name not in platform.extra_outputs:
+            raise ReleaseError(f"{platform_name} makes no {output_name} output: cmake/platforms.json says so")
     tree, output = Path(tree).resolve(), Path(output).resolve()
     notices = tree / NOTICES_NAME
     if not notices.exists():
@@ -167,8 +168,8 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, w
     _install(cmake, tree, archive_components, prefix=stage / archive)
     programs = tuple(facts.Program(program.name, sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
-    _pack_archive(stage, archive, archive_format, output, epoch)
-    files = [f"{archive}.{archive_format}"]
+    _pack_archive(stage, archive, platform.archive_format, output, epoch)
+    files = [f"{archive}.{platform.archive_format}"]
     if npm:
         npm_install = stage / "npm-install"
         _install(cmake, tree, ["programs", "manuals"], prefix=npm_install)

@@ -59,9 +59,12 @@ class PlatformsTest(TemporaryFiles):
                 self.assertTrue(platform.title and platform.archive)
         self.assertEqual(platforms["linux-armel"].debian, ("armhf", "armel"))
         self.assertEqual(platforms["windows"].rpm, "")
+        self.assertEqual((platforms["windows"].archive_format, platforms["wasm32-wasi"].extra_outputs),
+                         ("zip", ("npm", "web")))
 
     def test_a_malformed_table_names_the_platform_and_field(self):
-        entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "debian": ["x"], "rpm": ""}
+        entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "archive_format": "tar.gz",
+                 "debian": ["x"], "rpm": "", "extra_outputs": []}
         cases = [
             ("no JSON", "{", "is no JSON"),
             ("no platforms", json.dumps({"platforms": []}), "names no platform"),
@@ -69,6 +72,8 @@ class PlatformsTest(TemporaryFiles):
              "platform linux-x needs \"title\" as a str"),
             ("a list of another kind", json.dumps({"platforms": [dict(entry, debian="x")]}),
              "needs \"debian\" as a list of strings"),
+            ("an archive of no format", json.dumps({"platforms": [dict(entry, archive_format="rar")]}),
+             "platform linux-x: \"archive_format\" is 'rar', not one of tar.gz, zip"),
         ]
         for name, text, message in cases:
             with self.subTest(name):
