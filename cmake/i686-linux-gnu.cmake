@@ -2,6 +2,7 @@
 # whose code is for the i686 without SSE: so the programs run on every 32-bit
 # x86 PC from the Pentium Pro and Pentium II on.
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain_platform.cmake)
+toolchain_platform(${CMAKE_CURRENT_LIST_FILE})
 set(CROSS_TRIPLET i686-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_cross_toolchain.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_c_library.cmake)

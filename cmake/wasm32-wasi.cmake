@@ -4,6 +4,7 @@
 # exception support, so the code is built without exceptions, and the runtime
 # ends the program where an error is raised (runtime/unhandled_error_report.h).
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain_platform.cmake)
+toolchain_platform(${CMAKE_CURRENT_LIST_FILE})
 # CMake 3.25 knows no WASI: its settings are in cmake/Platform/WASI.cmake.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_CXX_COMPILER clang++-19)
