@@ -88,10 +88,11 @@ class PackageTest(TemporaryFiles):
         self.assertIn("", package.description)
 
     def test_the_package_release_is_the_newest_changelog_entrys(self):
-        package = facts.read_package(changelog_path=FIXTURES / "changelog")
+        package = facts.read_package(FIXTURES / "release.json", FIXTURES / "changelog")
         self.assertEqual((package.version, package.revision, package.package_version), ("1.0.0", "1", "1.0.0-1"))
         self.assertEqual(package.release, "kantweg-senkweg-1.0.0-1")
 
+    # Of the fixtures' version, 1.0.0, so that the project's own version may be any.
     def test_a_changelog_entry_that_is_no_package_release_of_the_version_fails(self):
         entry = (FIXTURES / "changelog").read_text(encoding="utf-8")
         cases = [
@@ -106,10 +107,10 @@ class PackageTest(TemporaryFiles):
             with self.subTest(name):
                 changelog = self.write("changelog", entry.replace("(1.0.0-1)", version, 1))
                 with self.assertRaisesRegex(ReleaseError, "must begin with an entry for kantweg-senkweg 1.0.0-N"):
-                    facts.read_package(changelog_path=changelog)
+                    facts.read_package(FIXTURES / "release.json", changelog)
         other = self.write("changelog", entry.replace("kantweg-senkweg (", "other (", 1))
         with self.assertRaisesRegex(ReleaseError, "not other 1.0.0-1"):
-            facts.read_package(changelog_path=other)
+            facts.read_package(FIXTURES / "release.json", other)
 
     def test_a_missing_fact_is_named(self):
         facts_text = json.dumps({"name": "p", "version": "1", "maintainer": "m", "summary": "s"})
