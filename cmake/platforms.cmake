@@ -41,7 +41,7 @@ function(choose_platforms host_system host_processor)
         set(platform_${name}_DEBIAN_PACKAGES ${recorded} ${platform_${name}_C_LIBRARY} PARENT_SCOPE)
         set(platform_${name}_UNPACKED_PACKAGES "${unpacked}" PARENT_SCOPE)
     endforeach()
-    set(NATIVE_PLATFORM ${native} PARENT_SCOPE)
+    set(NATIVE_PLATFORM "${native}" PARENT_SCOPE)
 endfunction()
 
 # platform_packages(name out): the packages the platform's build makes, one kind and name each.
