@@ -44,7 +44,8 @@ const CodePosition ErrorPosition = CodePosition::Here();
 std::string InOutReport(const char* program, int code, const char* message)
 {
     return std::string("Laufzeitfehler: Ausnahme EInOutError in ") + program +
-           " bei unhandled_error_report_test.cpp:" + std::to_string(ErrorPosition.line) + InOutErrorReportEnd(code, message);
+           " bei unhandled_error_report_test.cpp:" + std::to_string(ErrorPosition.line) +
+           InOutErrorReportEnd(code, message);
 }
 
 ReportCase InOutCase(const char* name, int code, const char* message)
