@@ -4,6 +4,8 @@
 // clock_nanosleep() itself: for the one descriptor a test names, each write
 // gives the next result of the test's script, and the waits work as the
 // script says; every other descriptor is the kernel's.
+// The fortified <poll.h> defines poll() inline, which this program defines itself.
+#undef _FORTIFY_SOURCE
 #include "system_io.h"
 #include "test_files.h"
 #include "test_names.h"
