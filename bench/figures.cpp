@@ -309,12 +309,20 @@ void PrintWebAssemblyFigures(const WebAssemblyBuild& build, std::span<const Subj
         PrintRunnerStartup(build, subject);
         std::fflush(stdout);
     }
-    const Subject page{.name = "web page", .path = build.tree + "/web/index.html", .referencePath = ""};
+    // The page is every .html, .js and .css file of its folder, each sent gzipped.
+    const Subject page{.name = "web page", .path = build.tree + "/web", .referencePath = ""};
     std::printf("\n%s (%s)\n", page.name.c_str(), page.path.c_str());
     if (!tools.gzip) {
         PrintSkipped(PageGzippedBytes, "gzip");
         return;
     }
-    const ChildOutcome gzipped = RunToSuccess({.program = *tools.gzip, .arguments = {"-9", "-n", "-c", page.path}});
-    PrintRow(page, WebAssemblyGoals, PageGzippedBytes, static_cast<double>(gzipped.output.size()), Bytes);
+    std::size_t gzippedBytes = 0;
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(page.path)) {
+        const std::string suffix = file.path().extension().string();
+        if (suffix == ".html" || suffix == ".js" || suffix == ".css") {
+            gzippedBytes += RunToSuccess({.program = *tools.gzip, .arguments = {"-9", "-n", "-c", file.path().string()}})
+                                .output.size();
+        }
+    }
+    PrintRow(page, WebAssemblyGoals, PageGzippedBytes, static_cast<double>(gzippedBytes), Bytes);
 }

@@ -4,10 +4,8 @@
 # --sysroot. That library is libc6-dev:ARCH in /usr/lib/<multiarch> and
 # /usr/include/<multiarch>, installed through multiarch; or, for a platform
 # whose entry in cmake/platforms.json says unpacked, the same folders below
-# the build tree's own root, into which this file has dpkg install it with its
-# kernel headers, each at the version packaging/debian-packages.lock.json
-# locks, from .debs fetched once and kept in DEBIAN_PACKAGES_CACHE
-# (cmake/debian_packages.cmake keeps that root).
+# the build tree's own root, into which the release program has dpkg install
+# it with its kernel headers, each at the version the lock names.
 # A native compiler uses Debian's already, and is left as it is. The C++ and
 # support libraries stay the compiler's own.
 # Sets C_LIBRARY_DIR, the folder of the C library the programs are linked with.
@@ -18,7 +16,6 @@ if(NOT status EQUAL 0)
     # No compiler: cmake/platforms.cmake reads this file for the platform's facts, and names what to install.
     return()
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/debian_lock.cmake)
 
 # The packages this platform unpacks, as its entry in the table names them.
 if(NOT DEFINED PLATFORMS)
@@ -32,51 +29,6 @@ foreach(name ${PLATFORMS})
     endif()
 endforeach()
 
-# Fetches each at its locked version, checks it against apt's signed index of
-# its Debian release and has dpkg install them into this tree's root, unless its
-# database has them at those versions already; and hands the root on to the
-# tree's checks of the compiler.
-function(unpack_c_library packages)
-    set(DEBIAN_PACKAGES_CACHE ${DEBIAN_CACHE_DIR}/debian-packages CACHE PATH
-        "Where the Debian packages a build installs into its own tree are kept once fetched")
-    unpacked_packages_root(${CMAKE_BINARY_DIR} root)
-    set(current TRUE)
-    foreach(package ${packages})
-        locked_debian_package(${package} locked_${package})
-        if(NOT locked_${package}_FOUND)
-            message(FATAL_ERROR "packaging/debian-packages.lock.json does not lock ${package}, which the programs for "
-                                "${multiarch} are linked with: ${debian_update_lock_command} --add ${package}")
-        endif()
-        dpkg_package_facts(${root} ${package} unpacked)
-        if(NOT unpacked_FOUND OR NOT unpacked_VERSION STREQUAL locked_${package}_VERSION)
-            set(current FALSE)
-        endif()
-    endforeach()
-    if(current)
-        return()
-    endif()
-    set(debs "")
-    foreach(package ${packages})
-        set(wanted ${package}=${locked_${package}_VERSION})
-        set(release ${locked_${package}_DEBIAN})
-        apt_index_record(${wanted} offered ${release})
-        if(NOT offered_FOUND)
-            string(REGEX REPLACE "^[^:]*:?" "" architecture ${package})
-            message(FATAL_ERROR "apt's index of Debian ${release} has no ${wanted}, which the lock names for the "
-                                "programs for ${multiarch}: Debian no longer serves it, or apt has no index of its "
-                                "architecture (dpkg --add-architecture ${architecture} && apt-get update). Bring "
-                                "the lock up to date: ${debian_update_lock_command}")
-        endif()
-        fetch_debian_package(${wanted} ${offered_CHECKSUM} ${offered_FILE} ${DEBIAN_PACKAGES_CACHE}
-                             "The programs for ${multiarch} are linked with it" deb ${release})
-        list(APPEND debs ${deb})
-    endforeach()
-    install_into_tree(${CMAKE_BINARY_DIR} "${debs}")
-    foreach(package ${packages})
-        message(STATUS "Installed ${package} ${locked_${package}_VERSION} into ${root}")
-    endforeach()
-endfunction()
-
 set(root "")
 if(unpacked)
     if(NOT CMAKE_IN_TRY_COMPILE)
@@ -84,8 +36,20 @@ if(unpacked)
             # Read for the platform's facts by another tree, which does not build its programs.
             return()
         endif()
-        unpack_c_library("${unpacked}")
-        unpacked_packages_root(${CMAKE_BINARY_DIR} C_LIBRARY_ROOT)
+        include(${CMAKE_CURRENT_LIST_DIR}/release_python.cmake)
+        if(NOT RELEASE_PYTHON)
+            message(FATAL_ERROR "The programs for ${multiarch} are linked with Debian packages the release program "
+                                "unpacks into the tree, which needs Debian's python3, python3-debian and python3-apt")
+        endif()
+        # The release program keeps the tree's root as it is where it holds them at their locked versions,
+        # and prints the root.
+        execute_process(COMMAND ${RELEASE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/../packaging/make_release.py unpack
+                                --tree ${CMAKE_BINARY_DIR} --why "the programs for ${multiarch} are linked with it"
+                                ${unpacked}
+                        OUTPUT_VARIABLE C_LIBRARY_ROOT OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "The C library for ${multiarch} could not be unpacked into ${CMAKE_BINARY_DIR}.")
+        endif()
     endif()
     set(root ${C_LIBRARY_ROOT})
     list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES C_LIBRARY_ROOT)

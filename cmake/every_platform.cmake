@@ -13,7 +13,7 @@ set(tools mandoc zip rpmbuild)
 set(tool_packages mandoc zip rpm)
 set(missing_packages "")
 if(NOT RELEASE_PYTHON)
-    list(APPEND missing_packages python3 python3-debian)
+    list(APPEND missing_packages python3 python3-debian python3-apt)
 endif()
 foreach(tool tool_package IN ZIP_LISTS tools tool_packages)
     find_program(${tool}_path ${tool} NO_CACHE)
@@ -34,23 +34,14 @@ foreach(platform ${release_platforms})
 endforeach()
 # The WebAssembly programs' npm package is made by npm pack, whose bytes are
 # those of the npm and Node that run it: the Debian packages of both are recorded.
-set(npm_packages "")
+set(recorded_files "")
 if(wasm_platforms)
     find_program(NPM npm)
     find_program(NODE node)
     if(NOT NPM OR NOT NODE)
         list(APPEND missing_packages nodejs npm)
-    else()
-        include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
-        file(REAL_PATH ${NPM} npm_file)
-        file(REAL_PATH ${NODE} node_file)
-        debian_file_owners("" "${npm_file};${node_file}" owners)
-        foreach(owner ${owners})
-            string(REGEX REPLACE "[|].*$" "" owner "${owner}")
-            list(APPEND npm_packages ${owner})
-        endforeach()
-        list(REMOVE_DUPLICATES npm_packages)
     endif()
+    set(recorded_files --recorded-files ${NPM} ${NODE})
 endif()
 if(missing_packages)
     list(JOIN missing_packages " " missing_packages)
@@ -71,14 +62,13 @@ foreach(platform ${release_platforms})
     list(APPEND locked_packages ${platform_${platform}_DEBIAN_PACKAGES})
     list(APPEND unpacked_packages ${platform_${platform}_UNPACKED_PACKAGES})
 endforeach()
-set(recorded_packages ${locked_packages} ${npm_packages})
+set(recorded_packages ${locked_packages})
 list(REMOVE_ITEM recorded_packages gpg)
-include(${PROJECT_SOURCE_DIR}/cmake/debian_lock.cmake)
-check_debian_lock("${locked_packages}" "${unpacked_packages}" FATAL_ERROR)
 execute_process(COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py check-lock
+                        --packages ${locked_packages} --unpacked ${unpacked_packages}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "The release is not made with Debian packages that are out of date.")
+    message(FATAL_ERROR "The release is made with exactly the Debian packages of the lock, which Debian serves now.")
 endif()
 
 add_custom_target(empty_packages_dir
@@ -101,15 +91,11 @@ endforeach()
 # where the environment names a key (packaging/release/signing.py says how).
 # The Debian sources fetched once are kept in the user's cache, outside any
 # tree, so that a rebuild, a fresh clone too, needs no network.
-include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
-set(DEBIAN_SOURCES_CACHE ${DEBIAN_CACHE_DIR}/debian-sources CACHE PATH
-    "Where the Debian source packages of the release's LGPL libraries are kept once fetched")
 set(REPOSITORY_DIR ${CMAKE_BINARY_DIR}/repository CACHE PATH
     "Where a signed release's apt and RPM repositories are made, ready to be published")
 add_custom_target(release_manifest ALL
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
             --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${release_platforms}
-            --recorded-packages ${recorded_packages} --debian-sources-cache ${DEBIAN_SOURCES_CACHE}
-            --repository ${REPOSITORY_DIR}
+            --recorded-packages ${recorded_packages} ${recorded_files} --repository ${REPOSITORY_DIR}
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds})

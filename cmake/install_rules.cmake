@@ -15,27 +15,21 @@ install(TARGETS kantweg senkweg COMPONENT programs)
 set(documents README.md)
 # The other people's code in a release's programs, found from their link maps
 # by the Debian packages that own its files, and the notices made of it, which
-# go wherever the README goes. Finding them needs Debian's dpkg.
-include(cmake/notices.cmake)
-find_program(DPKG_QUERY dpkg-query)
-set(bundled_components ${CMAKE_BINARY_DIR}/bundled_components.tsv)
-set(notices ${CMAKE_BINARY_DIR}/${NOTICES_FILE})
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND DPKG_QUERY)
-    add_custom_command(OUTPUT ${bundled_components} ${notices}
-        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUTPUT=${bundled_components}
-                "-DMAPS=$<TARGET_FILE:kantweg>.map;$<TARGET_FILE:senkweg>.map"
-                -P ${PROJECT_SOURCE_DIR}/cmake/bundled_components.cmake
-        COMMAND ${CMAKE_COMMAND} -DCOMPONENTS=${bundled_components} -DOUTPUT=${notices} -DPACKAGE=${PACKAGE_NAME}
-                -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                -P ${PROJECT_SOURCE_DIR}/cmake/notices.cmake
-        DEPENDS kantweg senkweg cmake/bundled_components.cmake cmake/debian_packages.cmake packaging/libraries.json
-                cmake/notices.cmake packaging/THIRD-PARTY-NOTICES.txt.in packaging/copyright
+# go wherever the README goes: the release program's, which needs Debian's Python.
+set(notices ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND RELEASE_PYTHON)
+    file(GLOB release_program ${PROJECT_SOURCE_DIR}/packaging/release/*.py)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bundled_components.tsv ${notices}
+        COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py notices --tree ${CMAKE_BINARY_DIR}
+                --maps $<TARGET_FILE:kantweg>.map $<TARGET_FILE:senkweg>.map
+        DEPENDS kantweg senkweg ${release_program} packaging/libraries.json packaging/THIRD-PARTY-NOTICES.txt.in
+                packaging/copyright packaging/debian-packages.lock.json
         VERBATIM)
     add_custom_target(notices ALL DEPENDS ${notices})
     list(APPEND documents ${notices})
 elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
     message(NOTICE "The programs go without their notices, and no package is made: finding what of others' code "
-                   "they hold needs Debian's dpkg.")
+                   "they hold needs Debian's python3, python3-debian and python3-apt.")
 endif()
 if(WIN32)
     set(documents_dir .)
@@ -100,7 +94,7 @@ if(NOT platform)
     return()
 endif()
 if(NOT RELEASE_PYTHON)
-    message(NOTICE "No package is made: that needs Debian's python3 and python3-debian.")
+    message(NOTICE "No package is made: that needs Debian's python3, python3-debian and python3-apt.")
     return()
 endif()
 # The WebAssembly programs go in a zip, as the Windows programs do, in an npm

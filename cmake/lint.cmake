@@ -1,11 +1,14 @@
 # The quality gates on the project's own sources: clang-format, clang-tidy (by
 # the compile commands of BUILD_DIR and of the other platforms' trees built in
-# it) and cppcheck must find nothing.
+# it) and cppcheck on the C++; Debian's mypy, with every function typed, and
+# pyflakes3 on the release program's Python; shellcheck on the shell CI runs.
+# Each must find nothing.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -P lint.cmake
-foreach(tool clang-format run-clang-tidy cppcheck)
+foreach(tool clang-format run-clang-tidy cppcheck mypy pyflakes3 shellcheck)
     find_program(${tool}_path ${tool} NO_CACHE)
     if(NOT ${tool}_path)
-        message(FATAL_ERROR "The gates need ${tool}: Debian's clang-format, clang-tidy and cppcheck.")
+        message(FATAL_ERROR "The gates need ${tool}: Debian's clang-format, clang-tidy, cppcheck, mypy, "
+                            "python3-typeshed, pyflakes3 and shellcheck.")
     endif()
 endforeach()
 
@@ -64,3 +67,12 @@ run_gate(cppcheck ${cppcheck_path} --quiet --library=googletest --enable=warning
          --std=c++20 --language=c++ --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem
          --suppress=unusedStructMember:tests/* -I runtime -I kantweg -I senkweg -I tests
          runtime kantweg senkweg tests bench)
+
+# mypy by Debian's Python, which has python3-debian and python3-apt; python3-typeshed
+# brings the stubs of the standard library's others.
+tracked_files(python_sources *.py)
+run_gate(mypy ${mypy_path} --python-executable /usr/bin/python3 --disallow-untyped-defs --strict-equality
+         --warn-unused-ignores --cache-dir ${BUILD_DIR}/mypy_cache ${python_sources})
+run_gate(pyflakes3 ${pyflakes3_path} ${python_sources})
+tracked_files(shell_scripts .ci/*)
+run_gate(shellcheck ${shellcheck_path} ${shell_scripts})

@@ -42,7 +42,6 @@
 # and on a second line those that builds unpack instead of installing them:
 #   cmake -P cmake/platforms.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/json_field.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/debian_lock.cmake)
 # read_platform_table(file): sets PLATFORMS and each platform's fields from the table in file.
 function(read_platform_table file)
     # Each field but the name, with the JSON type of its value; and those a platform
@@ -206,15 +205,18 @@ function(find_platform_tools name)
     set(missing "")
     set(c_library_found ON)
     if(platform_${name}_UNPACKED_PACKAGES)
-        # Its build fetches them: apt's index of each one's architecture, in
-        # the Debian release the lock takes it from, must know it.
-        foreach(package ${platform_${name}_UNPACKED_PACKAGES})
-            locked_debian_package(${package} locked)
-            apt_index_record(${package} offered "${locked_DEBIAN}")
-            if(NOT offered_FOUND)
-                set(c_library_found OFF)
-            endif()
-        endforeach()
+        # Its build fetches them by the release program: apt's index of each
+        # one's architecture, in the Debian release the lock takes it from, must know it.
+        include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release_python.cmake)
+        set(status 1)
+        if(RELEASE_PYTHON)
+            execute_process(COMMAND ${RELEASE_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/make_release.py
+                                    fetchable ${platform_${name}_UNPACKED_PACKAGES}
+                            RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+        endif()
+        if(NOT status EQUAL 0)
+            set(c_library_found OFF)
+        endif()
     elseif(platform_${name}_C_LIBRARY AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a")
         set(c_library_found OFF)
     endif()

@@ -17,6 +17,11 @@ cmake_minimum_required(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/platforms.cmake)
 file(READ ${SOURCE_DIR}/cmake/platforms.json table)
 set(problems "")
+# The locked packages the release program asks of a Debian release through the tree's own apt configuration.
+include(${SOURCE_DIR}/cmake/release_python.cmake)
+execute_process(COMMAND ${RELEASE_PYTHON} ${SOURCE_DIR}/packaging/make_release.py locked --other-releases
+                OUTPUT_VARIABLE other_releases_packages OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "=[^\n]*(\n|$)" ";" other_releases_packages "${other_releases_packages}")
 
 # The strings of the table's array at the keys given.
 function(table_strings out)
@@ -84,9 +89,7 @@ foreach(i RANGE ${last})
     endforeach()
     string(APPEND install_table "${row}\n")
     foreach(package ${c_library} ${recorded})
-        locked_debian_package(${package} locked)
-        debian_apt_options("${locked_DEBIAN}" other_release)
-        if(package MATCHES ":(.+)$" AND NOT other_release)
+        if(package MATCHES ":(.+)$" AND NOT package IN_LIST other_releases_packages)
             list(APPEND apt_architectures ${CMAKE_MATCH_1})
         endif()
     endforeach()

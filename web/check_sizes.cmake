@@ -1,5 +1,5 @@
-# Fails unless each WebAssembly program and the web page are within
-# web/size_limits.json's bytes: cmake -DLIMITS=web/size_limits.json
+# Fails unless each WebAssembly program and the web page, with the scripts and
+# style beside it, are within web/size_limits.json's bytes: cmake -DLIMITS=web/size_limits.json
 # -DPROGRAMS=a.wasm;b.wasm -DPAGE=index.html -DGZIP=gzip -P check_sizes.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/json_field.cmake)
 file(READ ${LIMITS} limits)
@@ -14,18 +14,24 @@ foreach(program ${PROGRAMS})
         string(APPEND failures "${program} is ${size} bytes, more than ${program_bytes}.\n")
     endif()
 endforeach()
-# The page loads nothing but itself.
-get_filename_component(page_name ${PAGE} NAME)
-set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/${page_name}.gz)
-execute_process(COMMAND ${GZIP} -9 -n -c ${PAGE} OUTPUT_FILE ${gzipped} RESULT_VARIABLE failed)
-if(failed)
-    message(FATAL_ERROR "${GZIP} could not compress ${PAGE}: ${failed}")
-endif()
-file(SIZE ${gzipped} size)
+# The page is its folder's .html, .js and .css files, each gzipped on its own,
+# as a server sends them.
+get_filename_component(page_dir ${PAGE} DIRECTORY)
+file(GLOB page_files ${page_dir}/*.html ${page_dir}/*.js ${page_dir}/*.css)
+set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/page-file.gz)
+set(size 0)
+foreach(page_file ${page_files})
+    execute_process(COMMAND ${GZIP} -9 -n -c ${page_file} OUTPUT_FILE ${gzipped} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${GZIP} could not compress ${page_file}: ${failed}")
+    endif()
+    file(SIZE ${gzipped} file_size)
+    math(EXPR size "${size} + ${file_size}")
+endforeach()
 file(REMOVE ${gzipped})
-message(STATUS "${PAGE}: ${size} bytes gzipped, at most ${page_gzipped_bytes}")
+message(STATUS "${PAGE} and the files beside it: ${size} bytes gzipped, at most ${page_gzipped_bytes}")
 if(size GREATER page_gzipped_bytes)
-    string(APPEND failures "${PAGE} is ${size} bytes gzipped, more than ${page_gzipped_bytes}.\n")
+    string(APPEND failures "${PAGE} and the files beside it are ${size} bytes gzipped, more than ${page_gzipped_bytes}.\n")
 endif()
 if(failures)
     message(FATAL_ERROR "${failures}Make them smaller: a browser loads every byte.")

@@ -1,11 +1,16 @@
-# Writes the web page: cmake -DTEMPLATE=index.html.in -DOUTPUT=index.html
-# -DVERSION=... -DKANTWEG=kantweg.wasm -DSENKWEG=senkweg.wasm -P make_page.cmake
-# The programs go into it as hexadecimal text, which compresses better than base64.
-foreach(variable TEMPLATE OUTPUT VERSION KANTWEG SENKWEG)
+# Writes the web page into a folder: cmake -DSOURCE=web -DOUTPUT=folder
+# -DVERSION=... -DKANTWEG=kantweg.wasm -DSENKWEG=senkweg.wasm "-DCOPIED=a.js;b.css"
+# -P make_page.cmake. The page is index.html with its scripts and style beside it:
+# programs.js, which carries the programs as hexadecimal text, and the COPIED files.
+foreach(variable SOURCE OUTPUT VERSION KANTWEG SENKWEG COPIED)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "make_page.cmake needs -D${variable}=...")
     endif()
 endforeach()
 file(READ ${KANTWEG} KANTWEG_WASM HEX)
 file(READ ${SENKWEG} SENKWEG_WASM HEX)
-configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
+configure_file(${SOURCE}/index.html.in ${OUTPUT}/index.html @ONLY)
+configure_file(${SOURCE}/programs.js.in ${OUTPUT}/programs.js @ONLY)
+foreach(file ${COPIED})
+    configure_file(${SOURCE}/${file} ${OUTPUT}/${file} COPYONLY)
+endforeach()

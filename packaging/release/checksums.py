@@ -2,10 +2,13 @@
 sha256sum's format, which the release's SHA256SUMS is and its proof checks."""
 
 import hashlib
+from collections.abc import Iterable, Mapping
 from pathlib import Path
 
+from . import StrPath
 
-def sha256(path):
+
+def sha256(path: StrPath) -> str:
     """The file's SHA-256, in hexadecimal, read a block at a time."""
     digest = hashlib.sha256()
     with open(path, "rb") as file:
@@ -14,7 +17,7 @@ def sha256(path):
     return digest.hexdigest()
 
 
-def sha256sums(folder, names, known=None):
+def sha256sums(folder: StrPath, names: Iterable[str], known: Mapping[str, str] | None = None) -> str:
     """sha256sum's lines for the files of folder named, in that order; known gives checksums
     taken already, by name."""
     known = known or {}

@@ -8,19 +8,22 @@ import dataclasses
 import json
 import re
 from pathlib import Path
+from typing import Any
 
 import debian.changelog
 
-from . import ReleaseError
+from . import ReleaseError, StrPath
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 PLATFORMS_FILE = SOURCE_DIR / "cmake" / "platforms.json"
 PACKAGE_FILE = SOURCE_DIR / "packaging" / "release.json"
 NPM_PACKAGE_FILE = SOURCE_DIR / "packaging" / "npm-package.json"
 CHANGELOG_FILE = SOURCE_DIR / "packaging" / "changelog"
+LIBRARIES_FILE = SOURCE_DIR / "packaging" / "libraries.json"
 
 
-def _read_json(path):
+def read_json(path: StrPath) -> Any:
+    """The JSON value of the file; where it cannot be read or is no JSON, an error that says so."""
     try:
         return json.loads(Path(path).read_text(encoding="utf-8"))
     except OSError as error:
@@ -29,10 +32,19 @@ def _read_json(path):
         raise ReleaseError(f"{path} is no JSON: {error}") from error
 
 
-def _field(record, key, kind, where):
+def text_field(record: Any, key: str, where: str) -> str:
+    """The string record[key] of a JSON object; where it is none, an error naming where."""
     value = record.get(key) if isinstance(record, dict) else None
-    if not isinstance(value, kind) or (kind is list and not all(isinstance(item, str) for item in value)):
-        raise ReleaseError(f"{where} needs \"{key}\" as a {'list of strings' if kind is list else kind.__name__}")
+    if not isinstance(value, str):
+        raise ReleaseError(f"{where} needs \"{key}\" as a str")
+    return value
+
+
+def texts_field(record: Any, key: str, where: str) -> list[str]:
+    """The list of strings record[key] of a JSON object; where it is none, an error naming where."""
+    value = record.get(key) if isinstance(record, dict) else None
+    if not isinstance(value, list) or not all(isinstance(item, str) for item in value):
+        raise ReleaseError(f"{where} needs \"{key}\" as a list of strings")
     return value
 
 
@@ -47,20 +59,20 @@ class Platform:
     rpm: str
 
 
-def read_platforms(path=PLATFORMS_FILE):
-    table = _read_json(path)
+def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:
+    table = read_json(path)
     entries = table.get("platforms") if isinstance(table, dict) else None
     if not isinstance(entries, list) or not entries:
         raise ReleaseError(f"{path} names no platform: it needs a list \"platforms\"")
     platforms = {}
     for index, entry in enumerate(entries):
         where = f"{path}, platform {index}"
-        name = _field(entry, "name", str, where)
+        name = text_field(entry, "name", where)
         where = f"{path}, platform {name}"
-        platforms[name] = Platform(name=name, title=_field(entry, "title", str, where),
-                                   archive=_field(entry, "archive", str, where),
-                                   debian=tuple(_field(entry, "debian", list, where)),
-                                   rpm=_field(entry, "rpm", str, where))
+        platforms[name] = Platform(name=name, title=text_field(entry, "title", where),
+                                   archive=text_field(entry, "archive", where),
+                                   debian=tuple(texts_field(entry, "debian", where)),
+                                   rpm=text_field(entry, "rpm", where))
     return platforms
 
 
@@ -78,17 +90,17 @@ class Package:
     revision: str
 
     @property
-    def package_version(self):
+    def package_version(self) -> str:
         """The packages' version, as Debian writes it and rpm's VERSION-RELEASE: "1.0.0-2"."""
         return f"{self.version}-{self.revision}"
 
     @property
-    def release(self):
+    def release(self) -> str:
         """What every release file's name begins with: "kantweg-senkweg-1.0.0-2"."""
         return f"{self.name}-{self.package_version}"
 
 
-def _read_newest_changelog_block(path):
+def _read_newest_changelog_block(path: StrPath) -> debian.changelog.ChangeBlock:
     try:
         with open(path, encoding="utf-8") as file:
             changelog = debian.changelog.Changelog(file, max_blocks=1, strict=True)
@@ -101,14 +113,14 @@ def _read_newest_changelog_block(path):
     return changelog[0]
 
 
-def read_package(path=PACKAGE_FILE, changelog_path=CHANGELOG_FILE):
+def read_package(path: StrPath = PACKAGE_FILE, changelog_path: StrPath = CHANGELOG_FILE) -> Package:
     """The facts of path, and the package release of the changelog's newest entry, whose
     version must be the programs' with a revision counting from 1: "1.0.0-1", "1.0.0-2"."""
-    facts = _read_json(path)
+    facts = read_json(path)
     where = str(path)
-    name, version = _field(facts, "name", str, where), _field(facts, "version", str, where)
-    maintainer, summary = _field(facts, "maintainer", str, where), _field(facts, "summary", str, where)
-    description = tuple(_field(facts, "description", list, where))
+    name, version = text_field(facts, "name", where), text_field(facts, "version", where)
+    maintainer, summary = text_field(facts, "maintainer", where), text_field(facts, "summary", where)
+    description = tuple(texts_field(facts, "description", where))
     block = _read_newest_changelog_block(changelog_path)
     revision = block.version.debian_revision or ""
     if (block.package != name or block.version.epoch or block.version.upstream_version != version
@@ -129,15 +141,61 @@ class NpmFacts:
     node: str
 
 
-def read_npm_facts(path=NPM_PACKAGE_FILE):
-    facts = _read_json(path)
+def read_npm_facts(path: StrPath = NPM_PACKAGE_FILE) -> NpmFacts:
+    facts = read_json(path)
     where = str(path)
     engines = facts.get("engines") if isinstance(facts, dict) else None
-    node = _field(engines, "node", str, f"{where}, \"engines\"")
+    node = text_field(engines, "node", f"{where}, \"engines\"")
     if not re.fullmatch(r">=\d+\.\d+\.\d+", node):
         raise ReleaseError(f"{where}: \"engines\" needs \"node\" as \">=VERSION\", the oldest Node the package "
                            f"was tested on, not {node!r}")
-    return NpmFacts(license=_field(facts, "license", str, where), node=node)
+    return NpmFacts(license=text_field(facts, "license", where), node=node)
+
+
+def lgpl_versions(license: str) -> list[str]:
+    """The versions of the LGPL that an SPDX license expression names ("2.1" of
+    "LGPL-2.1-or-later"): the one test of whether a library is under the LGPL."""
+    return sorted(set(re.findall(r"\bLGPL-([0-9.]+)", license)))
+
+
+def lgpl_terms(license: str) -> str:
+    """How the notices say which LGPL an SPDX license expression names: "version 2.1 or (at your
+    option) any later version" of "LGPL-2.1-or-later", "version 3" of "LGPL-3.0-only"."""
+    terms = [f"version {version.removesuffix('.0')}{' or (at your option) any later version' if later else ''}"
+             for version, later in re.findall(r"\bLGPL-([0-9.]+)(-or-later|\+)?", license)]
+    return " and ".join(dict.fromkeys(terms))
+
+
+@dataclasses.dataclass(frozen=True)
+class Library:
+    """An entry of packaging/libraries.json, a library a program can hold: the Debian source of
+    its code, its name, its SPDX license, and the Debian packages that carry its files."""
+    source: str
+    name: str
+    license: str
+    packages: re.Pattern[str]
+
+
+def read_libraries(path: StrPath = LIBRARIES_FILE) -> list[Library]:
+    table = read_json(path)
+    entries = table.get("libraries") if isinstance(table, dict) else None
+    if not isinstance(entries, list) or not entries:
+        raise ReleaseError(f"{path} names no library: it needs a list \"libraries\", an entry for every library a "
+                           "program can hold")
+    libraries: dict[str, Library] = {}
+    for index, entry in enumerate(entries):
+        where = f"{path}, library {index}"
+        values = [text_field(entry, key, where) for key in ("source", "name", "license", "packages")]
+        if not all(values):
+            raise ReleaseError(f"{where} has an empty \"source\", \"name\", \"license\" or \"packages\"")
+        if values[0] in libraries:
+            raise ReleaseError(f"{path} names the library of {values[0]} twice")
+        try:
+            packages = re.compile(values[3])
+        except re.error as error:
+            raise ReleaseError(f"{where}: \"packages\" is no regular expression: {error}") from error
+        libraries[values[0]] = Library(values[0], values[1], values[2], packages)
+    return list(libraries.values())
 
 
 @dataclasses.dataclass(frozen=True)
@@ -157,14 +215,14 @@ class Component:
     copyright: str
 
     @property
-    def is_lgpl(self):
-        return "LGPL" in self.license
+    def is_lgpl(self) -> bool:
+        return bool(lgpl_versions(self.license))
 
 
 COMPONENT_FIELDS = [field.name for field in dataclasses.fields(Component)]
 
 
-def read_components(path):
+def read_components(path: StrPath) -> list[Component]:
     try:
         lines = Path(path).read_text(encoding="utf-8").splitlines()
     except OSError as error:
@@ -191,19 +249,21 @@ class ChangelogEntry:
     date: str
 
     @property
-    def rpm_day(self):
+    def rpm_day(self) -> str:
         """The day as rpm's changelog writes it: "Wed Dec 16 2026" of "Wed, 16 Dec 2026 00:00:00 +0000"."""
-        weekday, day, month, year = re.match(r"(\w+), (\d+) (\w+) (\d+) ", self.date).groups()
+        weekday, day, month, year = self.date.replace(",", "").split()[:4]
         return f"{weekday} {month} {day} {year}"
 
 
-def read_newest_changelog_entry(package, path=CHANGELOG_FILE):
+def read_newest_changelog_entry(package: Package, path: StrPath = CHANGELOG_FILE) -> ChangelogEntry:
     block = _read_newest_changelog_block(path)
     if block.package != package.name or str(block.version) != package.package_version:
         raise ReleaseError(f"{path} must begin with an entry for {package.name} {package.package_version}, "
                            f"not {block.package} {block.version}")
-    if not re.match(r"\w+, \d+ \w+ \d+ ", block.date or ""):
+    if block.date is None or not re.match(r"\w+, \d+ \w+ \d+ ", block.date):
         raise ReleaseError(f"{path}: the newest entry has no date as Debian writes it: '{block.date}'")
+    if not block.author:
+        raise ReleaseError(f"{path}: the newest entry names no author")
     # Its lines, each item begun by "- " as rpm's changelog has it.
     items = tuple(re.sub(r"^\* ", "- ", line[2:]) for line in block.changes() if line.startswith("  "))
     return ChangelogEntry(version=str(block.version), items=items, author=block.author, date=block.date)
@@ -227,21 +287,21 @@ class TreeRecord:
 RECORD_NAME = "release_record.json"
 
 
-def write_tree_record(tree, record):
+def write_tree_record(tree: StrPath, record: TreeRecord) -> None:
     text = json.dumps(dataclasses.asdict(record), indent=2) + "\n"
     (Path(tree) / RECORD_NAME).write_text(text, encoding="utf-8")
 
 
-def read_tree_record(tree):
+def read_tree_record(tree: StrPath) -> TreeRecord:
     path = Path(tree) / RECORD_NAME
     if not path.exists():
         raise ReleaseError(f"{path} is missing: make that tree's packages first (its target packages)")
-    record = _read_json(path)
+    record = read_json(path)
     where = str(path)
-    files = _field(record, "files", list, where)
+    files = texts_field(record, "files", where)
     programs = record.get("programs")
     if not files or not isinstance(programs, list) or not programs:
         raise ReleaseError(f"{path} names no file or no program")
-    return TreeRecord(platform=_field(record, "platform", str, where), files=tuple(files),
-                      programs=tuple(Program(name=_field(p, "name", str, where), sha256=_field(p, "sha256", str, where))
+    return TreeRecord(platform=text_field(record, "platform", where), files=tuple(files),
+                      programs=tuple(Program(name=text_field(p, "name", where), sha256=text_field(p, "sha256", where))
                                      for p in programs))

@@ -9,14 +9,14 @@ import dataclasses
 import json
 import re
 import time
+from collections.abc import Iterable, Mapping, Sequence
 from pathlib import Path
 
 import debian.debian_support
 
-from . import ReleaseError, debian as debian_tools, facts
+from . import ReleaseError, StrPath, debian_tools, facts
 
 LOCK_FILE = facts.SOURCE_DIR / "packaging" / "debian-packages.lock.json"
-LIBRARIES_FILE = facts.SOURCE_DIR / "packaging" / "libraries.json"
 # The command that brings the lock up to date, as every message that asks for it names it.
 UPDATE_COMMAND = "/usr/bin/python3 packaging/make_release.py update-lock"
 
@@ -28,17 +28,17 @@ class LockedPackage:
     debian: str
 
 
-def read_lock(path=LOCK_FILE):
+def read_lock(path: StrPath = LOCK_FILE) -> dict[str, LockedPackage]:
     """The locked packages by name, in the lock's order."""
-    lock = facts._read_json(path)
+    lock = facts.read_json(path)
     entries = lock.get("packages") if isinstance(lock, dict) else None
     if not isinstance(entries, list) or not entries:
         raise ReleaseError(f"{path} locks no package: it needs a list \"packages\" of "
                            "{\"package\", \"version\", \"debian\"}")
-    locked = {}
+    locked: dict[str, LockedPackage] = {}
     for index, entry in enumerate(entries):
         where = f"{path}, entry {index}"
-        values = [facts._field(entry, key, str, where) for key in ("package", "version", "debian")]
+        values = [facts.text_field(entry, key, where) for key in ("package", "version", "debian")]
         if not all(values):
             raise ReleaseError(f"{where} has an empty \"package\", \"version\" or \"debian\"")
         if values[0] in locked:
@@ -47,15 +47,15 @@ def read_lock(path=LOCK_FILE):
     return locked
 
 
-def lock_text(locked):
+def lock_text(locked: Mapping[str, LockedPackage]) -> str:
     """The lock's JSON, its entries sorted by name, so that a change of one is a change of one line."""
     entries = [dataclasses.asdict(entry) for entry in sorted(locked.values(), key=lambda entry: entry.package)]
     lines = ",\n".join(f"    {json.dumps(entry)}" for entry in entries)
     return f"{{\n  \"packages\": [\n{lines}\n  ]\n}}\n"
 
 
-def _newest(versions):
-    newest = None
+def _newest(versions: Iterable[str]) -> str | None:
+    newest: str | None = None
     for version in versions:
         if newest is None or debian.debian_support.version_compare(version, newest) > 0:
             newest = version
@@ -72,7 +72,7 @@ class Stale:
     served: bool
 
 
-def stale_packages(locked, offered):
+def stale_packages(locked: Mapping[str, LockedPackage], offered: Mapping[str, Sequence[str]]) -> list[Stale]:
     """The locked packages whose version is no longer served, or behind the newest served; offered
     maps each package to the versions its Debian release serves now."""
     stale = []
@@ -80,12 +80,12 @@ def stale_packages(locked, offered):
         versions = offered.get(entry.package, [])
         newest = _newest(versions)
         served = entry.version in versions
-        if not served or debian.debian_support.version_compare(newest, entry.version) > 0:
+        if newest is None or not served or debian.debian_support.version_compare(newest, entry.version) > 0:
             stale.append(Stale(entry.package, entry.version, newest, served))
     return stale
 
 
-def stale_report(stale):
+def stale_report(stale: Iterable[Stale]) -> str:
     """What check-lock says of the stale packages: each, and the command that brings the lock up to date."""
     lines = []
     for entry in stale:
@@ -100,10 +100,12 @@ def stale_report(stale):
             + f"\nBring the lock to the newest versions and release the rebuild: {UPDATE_COMMAND}")
 
 
-def updated(locked, offered):
+def updated(locked: Mapping[str, LockedPackage], offered: Mapping[str, Sequence[str]]
+            ) -> tuple[dict[str, LockedPackage], list[tuple[str, str, str]]]:
     """The lock with every package at the newest version its Debian release serves, and the
     packages that changed as (package, old version, new version)."""
-    new, changes = {}, []
+    new: dict[str, LockedPackage] = {}
+    changes: list[tuple[str, str, str]] = []
     for entry in locked.values():
         newest = _newest(offered.get(entry.package, []))
         if newest is None:
@@ -115,7 +117,7 @@ def updated(locked, offered):
     return new, sorted(changes)
 
 
-def next_package_release(changelog_version, package):
+def next_package_release(changelog_version: str, package: facts.Package) -> str:
     """The version of the next package release: the newest changelog entry's Debian revision plus
     one, of the package's own version (an entry without a revision is the first package release)."""
     upstream, _, revision = changelog_version.partition("-")
@@ -125,21 +127,15 @@ def next_package_release(changelog_version, package):
     return f"{package.version}-{int(revision or 1) + 1}"
 
 
-def _library_names(path=LIBRARIES_FILE):
-    table = facts._read_json(path)
-    entries = table.get("libraries") if isinstance(table, dict) else None
-    if not isinstance(entries, list):
-        raise ReleaseError(f"{path} needs a list \"libraries\"")
-    return [(re.compile(facts._field(entry, "packages", str, path)), facts._field(entry, "name", str, path))
-            for entry in entries]
 
 
-def changelog_entry(package, version, changes, titles, libraries, when):
+def changelog_entry(package: facts.Package, version: str, changes: Iterable[tuple[str, str, str]],
+                    titles: Iterable[str], libraries: Iterable[facts.Library], when: float) -> str:
     """The changelog entry of a rebuild with the changed packages, naming the library of each
     that libraries holds (pattern, name), every platform by its title, and the maintainer."""
     items = []
     for name, _, new in changes:
-        library = next((title for pattern, title in libraries if pattern.search(name)), None)
+        library = next((entry.name for entry in libraries if entry.packages.search(name)), None)
         items.append(f"    - {f'{library}: ' if library else ''}{name} {new}")
     platforms = "".join(f"    - {title}\n" for title in titles)
     return (f"{package.name} ({version}) stable; urgency=medium\n\n"
@@ -149,20 +145,58 @@ def changelog_entry(package, version, changes, titles, libraries, when):
             f" -- {package.maintainer}  {time.strftime('%a, %d %b %Y %H:%M:%S +0000', time.gmtime(when))}\n\n")
 
 
-def offered_versions(locked):
+def offered_versions(locked: Mapping[str, LockedPackage]) -> dict[str, list[str]]:
     """The versions each locked package's Debian release serves now, its indexes refreshed where
     they are the release program's own."""
-    by_release = {}
+    by_release: dict[str, list[str]] = {}
     for entry in locked.values():
         by_release.setdefault(entry.debian, []).append(entry.package)
-    offered = {}
+    offered: dict[str, list[str]] = {}
     for release, names in by_release.items():
         debian_tools.update_index(release)
         offered.update(debian_tools.offered_versions(names, release))
     return offered
 
 
-def check(path=LOCK_FILE):
+def installed_differences(packages: Sequence[str], unpacked: Sequence[str], strict: bool,
+                          path: StrPath = LOCK_FILE) -> str | None:
+    """Where this machine's Debian packages differ from the lock, said with what fixes it, or None.
+    packages are those the builds take from the machine; unpacked those of them a tree installs
+    into its own root at the locked version, which need only be locked. Strict, for a release,
+    a package not installed or not locked, and a locked one nothing takes, differ too; else, for
+    a developer's build, a package not installed or not locked is one of a platform the release
+    does not make yet, and is passed over."""
+    locked = read_lock(path)
+    problems: list[str] = []
+    installs: list[str] = []
+    taken: list[str] = []
+    for package in packages:
+        name, installed = package, None
+        if package not in unpacked:
+            here = debian_tools.installed_facts(package)
+            if here is None and not strict:
+                continue
+            name, installed = (here.package, here.version) if here else (package, "not installed")
+        taken.append(name)
+        entry = locked.get(name)
+        if entry is None and strict:
+            problems.append(f"  {name}: not locked; lock it: {UPDATE_COMMAND} --add {name}")
+        elif entry is not None and installed is not None and installed != entry.version:
+            problems.append(f"  {name}: locked {entry.version}, installed {installed}")
+            installs.append(f"{name}={entry.version}")
+    if strict:
+        problems += [f"  {name}: locked, but nothing takes it; take its entry out of the lock"
+                     for name in locked if name not in taken]
+    if not problems:
+        return None
+    where = "packaging/debian-packages.lock.json"
+    consequence = (f"A release is built with exactly the Debian packages {where} names" if strict
+                   else f"These programs are not built as a release is, with the Debian packages of {where}")
+    fix = f"\nInstall the locked versions: apt-get install --allow-downgrades {' '.join(installs)}" if installs else ""
+    return f"{consequence}, and here they differ:\n" + "\n".join(problems) + fix
+
+
+def check(path: StrPath = LOCK_FILE) -> dict[str, LockedPackage]:
     """Fails, naming each, where a locked package is no longer served or is behind."""
     locked = read_lock(path)
     stale = stale_packages(locked, offered_versions(locked))
@@ -171,8 +205,9 @@ def check(path=LOCK_FILE):
     return locked
 
 
-def update(lock_path=LOCK_FILE, changelog_path=facts.CHANGELOG_FILE, added=(), added_release="bookworm",
-           package=None, titles=None, when=None):
+def update(lock_path: StrPath = LOCK_FILE, changelog_path: StrPath = facts.CHANGELOG_FILE, added: Iterable[str] = (),
+           added_release: str = "bookworm", package: facts.Package | None = None,
+           titles: Sequence[str] | None = None, when: float | None = None) -> list[tuple[str, str, str]]:
     """Brings the lock, with the packages added, to the newest versions Debian offers and, where
     any changed, adds the changelog entry of the next package release of package (the project's
     own by default), naming the platforms by their titles (the table's), dated when (now).
@@ -196,7 +231,7 @@ def update(lock_path=LOCK_FILE, changelog_path=facts.CHANGELOG_FILE, added=(), a
     if titles is None:
         titles = [platform.title for platform in facts.read_platforms().values()]
     entry = changelog_entry(package, next_package_release(newest.group(1), package), changes, titles,
-                            _library_names(), time.time() if when is None else when)
+                            facts.read_libraries(), time.time() if when is None else when)
     Path(lock_path).write_text(lock_text(new), encoding="utf-8")
     Path(changelog_path).write_text(entry + changelog, encoding="utf-8")
     return changes

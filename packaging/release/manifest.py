@@ -8,43 +8,42 @@ the bill and the checksums, which cover them; then the checksums' signature, and
 and RPM repositories of the packages."""
 
 import os
-import subprocess
 import tempfile
+from collections.abc import Iterable, Sequence
 from pathlib import Path
 
-from . import ReleaseError, debian, facts, lock, repository, sbom, signing
+from . import ReleaseError, StrPath, debian_tools, facts, lock, repository, sbom, signing
 from .checksums import sha256sums
-from .reproducible import pack_folder, run, source_date_epoch
+from .commands import call, run, run_bytes
+from .reproducible import pack_folder, source_date_epoch
 
 
-def source_archive(output, epoch):
+def source_archive(output: Path, epoch: int) -> None:
     """NAME.tar.gz of the commit checked out: every file of it as a checkout with no settings of
     its own has it, below one folder NAME/. Changes not committed are not in it."""
     name = Path(output).name.removesuffix(".tar.gz")
-    if subprocess.run(["git", "-C", facts.SOURCE_DIR, "rev-parse", "--verify", "--quiet", "HEAD^{commit}"],
-                      capture_output=True, check=False).returncode != 0:
+    if call("git", "-C", facts.SOURCE_DIR, "rev-parse", "--verify", "--quiet", "HEAD^{commit}").status != 0:
         raise ReleaseError(f"The source archive is made of a git commit, and {facts.SOURCE_DIR} is no git checkout.")
     with tempfile.TemporaryDirectory() as stage:
-        archive = subprocess.Popen(["git", "-C", facts.SOURCE_DIR, "-c", "core.autocrlf=false", "-c", "core.eol=lf",
-                                    "archive", "--format=tar", f"--prefix={name}/", "HEAD"], stdout=subprocess.PIPE)
-        unpacked = subprocess.run(["tar", "-x", "-C", stage], stdin=archive.stdout, check=False)
-        archive.stdout.close()
-        if archive.wait() != 0 or unpacked.returncode != 0:
-            raise ReleaseError(f"git archive of {facts.SOURCE_DIR} could not be unpacked")
+        archive = run_bytes("git", "-C", facts.SOURCE_DIR, "-c", "core.autocrlf=false", "-c", "core.eol=lf",
+                            "archive", "--format=tar", f"--prefix={name}/", "HEAD")
+        run("tar", "-x", "-C", stage, input=archive)
         pack_folder(stage, name, output, epoch)
 
 
-def lgpl_sources(platform_components, locked):
+def lgpl_sources(platform_components: Iterable[Iterable[facts.Component]],
+                 locked: dict[str, lock.LockedPackage]) -> list[debian_tools.IndexRecord]:
     """apt's records of Debian's packages of the sources of every LGPL library inside any
     platform's programs, each asked of the Debian release its package is locked from, where
     Debian's archive still publishes them; the notices offer the others in writing."""
     wanted = sorted({(c.upstream, c.upstream_version, locked[c.package].debian if c.package in locked else "")
                      for components in platform_components for c in components if c.is_lgpl})
-    records = [debian.source_package(source, version, release) for source, version, release in wanted]
+    records = [debian_tools.source_package(source, version, release) for source, version, release in wanted]
     return [record for record in records if record]
 
 
-def debian_sources_archive(sources, output, cache_dir, epoch):
+def debian_sources_archive(sources: Sequence[debian_tools.IndexRecord], output: Path, cache_dir: StrPath,
+                           epoch: int) -> None:
     """The .tar of Debian's package of each source, below one folder named like the archive."""
     if not sources:
         raise ReleaseError("apt's index holds the source of none of the LGPL libraries inside the programs, which "
@@ -54,24 +53,24 @@ def debian_sources_archive(sources, output, cache_dir, epoch):
         folder = Path(work) / name
         folder.mkdir()
         for record in sources:
-            deb = debian.fetch(record, cache_dir, "The release must hold it, as the license of a library built into "
-                                                  "the programs asks")
+            deb = debian_tools.fetch(record, cache_dir, "The release must hold it, as the license of a library built "
+                                                        "into the programs asks")
             (folder / deb.name).write_bytes(deb.read_bytes())
         pack_folder(work, name, output, epoch)
 
 
-def buildinfo(package, recorded_packages, databases, epoch, signing_time=None):
+def buildinfo(package: facts.Package, recorded_packages: Iterable[str], databases: Sequence[Path], epoch: int,
+              signing_time: int | None = None) -> str:
     """The .buildinfo's text: the commit and whether the tree differed from it, the build
     architecture, the exact version of each recorded Debian package, as dpkg names it,
     SOURCE_DATE_EPOCH, and the signatures' time where it is later."""
     text = f"Format: 1.0\nSource: {package.name}\nVersion: {package.package_version}\n"
-    commit = subprocess.run(["git", "-C", facts.SOURCE_DIR, "rev-parse", "HEAD"],
-                            capture_output=True, text=True, check=False)
-    if commit.returncode == 0:
+    commit = call("git", "-C", facts.SOURCE_DIR, "rev-parse", "HEAD")
+    if commit.status == 0:
         changes = run("git", "-C", facts.SOURCE_DIR, "status", "--porcelain", "--untracked-files=no")
-        text += f"Source-Commit: {commit.stdout.strip()}{' with changes not committed' if changes.strip() else ''}\n"
+        text += f"Source-Commit: {commit.out.strip()}{' with changes not committed' if changes.strip() else ''}\n"
     text += f"Build-Architecture: {run('dpkg', '--print-architecture').strip()}\n"
-    installed = [debian.package_facts(name, databases) for name in sorted(set(recorded_packages))]
+    installed = [debian_tools.package_facts(name, databases) for name in sorted(set(recorded_packages))]
     text += "Installed-Build-Depends:\n" + ",\n".join(f" {p.package} (= {p.version})" for p in installed) + "\n"
     text += f"Environment:\n SOURCE_DATE_EPOCH=\"{epoch}\"\n"
     if signing_time is not None and signing_time != epoch:
@@ -84,12 +83,13 @@ UNSIGNED_NOTE = (f"The release is not signed, and no repository is made: set {si
 NO_ADDRESS_NOTE = f"No repository is made: set {repository.URL_SETTING} to the address it is to be published at."
 
 
-def key_files(package):
+def key_files(package: facts.Package) -> list[str]:
     """The names of the public key, binary and armoured, and of its fingerprint, in the release."""
     return [f"{package.release}-signing-key.{kind}" for kind in ("gpg", "asc", "fingerprint")]
 
 
-def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, repository_dir=None):
+def finish(packages_dir: StrPath, trees_dir: StrPath, platform_names: Sequence[str], recorded_packages: Sequence[str],
+           debian_sources_cache: StrPath, repository_dir: StrPath | None = None) -> None:
     """Writes the files beside the packages that every platform's tree in trees_dir/<platform>
     made in packages_dir, signed where the settings name a key, and then the repositories in
     repository_dir where it is given and the settings name their address."""
@@ -106,10 +106,11 @@ def finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_so
                 repository_dir)
 
 
-def _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, epoch, signer,
-            repository_dir):
+def _finish(packages_name: StrPath, trees_name: StrPath, platform_names: Sequence[str],
+            recorded_packages: Sequence[str], debian_sources_cache: StrPath, epoch: int, signer: signing.Signer | None,
+            repository_dir: StrPath | None) -> None:
     package = facts.read_package()
-    packages_dir, trees_dir = Path(packages_dir), Path(trees_dir)
+    packages_dir, trees_dir = Path(packages_name), Path(trees_name)
     if not platform_names or not recorded_packages:
         raise ReleaseError("finish needs the platforms and the recorded Debian packages")
     trees = [trees_dir / name for name in platform_names]
@@ -121,7 +122,8 @@ def _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_s
                            packages_dir / f"{package.release}-debian-sources.tar", debian_sources_cache, epoch)
     # gpg makes the signatures, rpm (recorded already) puts them into the RPM packages.
     recorded = [*recorded_packages, *([signing.GPG_PACKAGE] if signer else [])]
-    buildinfo_text = buildinfo(package, recorded, debian.tree_databases(trees), epoch, signer.time if signer else None)
+    buildinfo_text = buildinfo(package, recorded, debian_tools.tree_databases(trees), epoch,
+                               signer.time if signer else None)
     (packages_dir / f"{package.release}.buildinfo").write_text(buildinfo_text, encoding="utf-8")
 
     checksums_name = f"{package.release}-SHA256SUMS"
@@ -149,7 +151,7 @@ def _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_s
         repository.remove(repository_dir, package.name)
 
 
-def sign_packages(package, packages_dir, signer):
+def sign_packages(package: facts.Package, packages_dir: Path, signer: signing.Signer) -> None:
     """The RPM packages in packages_dir signed, and the public key and its fingerprint beside them."""
     signer.sign_rpms([path for path in repository.packages_in(packages_dir) if path.name.endswith(".rpm")])
     binary, armoured, fingerprint = (Path(packages_dir) / name for name in key_files(package))
@@ -158,10 +160,10 @@ def sign_packages(package, packages_dir, signer):
     fingerprint.write_text(f"{signer.key.fingerprint}\n", encoding="utf-8")
 
 
-def verify(package, packages_dir):
+def verify(package: facts.Package, packages_name: StrPath) -> str:
     """Fails unless the checksums' signature and every RPM package's are good ones by the key of
     the fingerprint beside them; returns that fingerprint."""
-    packages_dir = Path(packages_dir)
+    packages_dir = Path(packages_name)
     binary, armoured, fingerprint_file = (packages_dir / name for name in key_files(package))
     checksums = packages_dir / f"{package.release}-SHA256SUMS"
     for needed in (binary, armoured, fingerprint_file, checksums, Path(f"{checksums}.sig")):

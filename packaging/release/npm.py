@@ -7,12 +7,15 @@ package's own facts (packaging/release.json) with packaging/npm-package.json's: 
 and its engines, the oldest Node it was tested on."""
 
 import json
-import os
 import re
 import shutil
+from collections.abc import Sequence
+from pathlib import Path
 
 from . import ReleaseError, facts
-from .reproducible import normalise_modes, run
+from .commands import run
+from .facts import Package
+from .reproducible import normalise_modes
 
 WASM_DIR = facts.SOURCE_DIR / "wasm"
 
@@ -21,7 +24,7 @@ WASM_DIR = facts.SOURCE_DIR / "wasm"
 NPM_RELEASES_PER_PATCH = 1000
 
 
-def npm_version(package):
+def npm_version(package: Package) -> str:
     """The package's version as npm's. npm's semver sorts a version with a suffix (1.0.0-2)
     before the plain one (1.0.0), as a pre-release of it, so the package release is never
     appended here, where an npm user would see the rebuild as older. It counts in the patch
@@ -39,7 +42,7 @@ def npm_version(package):
     return f"{major}.{minor}.{int(patch) * NPM_RELEASES_PER_PATCH + int(package.revision) - 1}"
 
 
-def package_json(package, programs, pages):
+def package_json(package: Package, programs: Sequence[str], pages: Sequence[str]) -> str:
     """package.json's text: programs are the names of the programs, pages the manual pages' file names."""
     npm_facts = facts.read_npm_facts()
     manifest = {"name": package.name, "version": npm_version(package), "description": package.summary,
@@ -49,7 +52,8 @@ def package_json(package, programs, pages):
     return json.dumps(manifest, indent=2, ensure_ascii=False) + "\n"
 
 
-def pack(package, install_root, readme, notices, stage, output, npm):
+def pack(package: Package, install_root: Path, readme: Path, notices: Path, stage: Path, output: Path,
+         npm: str) -> str:
     """Makes output/NAME-VERSION-N.tgz, named by the package release as every release file is, of
     the programs (install_root/bin/*.wasm) and English manual pages (install_root/share/man/man1/*.1)
     installed into install_root, by npm pack in stage. Returns its file name."""
@@ -80,7 +84,7 @@ def pack(package, install_root, readme, notices, stage, output, npm):
     # npm pack stores every entry with its fixed time, owner and mode by the executable bit, in the
     # order of its names; its cache and logs are kept in the stage, out of the user's.
     run(npm, "pack", "--pack-destination", stage, "--ignore-scripts", "--offline", "--loglevel=error",
-        "--cache", stage / "npm-cache", cwd=folder, env=dict(os.environ, NO_UPDATE_NOTIFIER="1"))
+        "--cache", stage / "npm-cache", cwd=folder, env={"NO_UPDATE_NOTIFIER": "1"})
     if not packed.exists():
         raise ReleaseError(f"npm pack made no {packed.name} in {stage}")
     name = f"{package.release}.tgz"

@@ -7,62 +7,79 @@ WebAssembly archive, which goes without the pages. What it made it records in th
 release's later steps."""
 
 import hashlib
-import os
 import shutil
+from collections.abc import Iterable, Sequence
 from pathlib import Path
+from typing import TypeVar
 
-from . import ReleaseError, facts, templates
+import debian.deb822
+
+from . import ReleaseError, StrPath, facts, templates
 from . import npm as npm_package
 from .checksums import sha256
-from .reproducible import entries, normalise_modes, pack_folder, run, set_times, source_date_epoch
+from .commands import run
+from .facts import Component, Package, Platform
+from .reproducible import entries, epoch_setting, normalise_modes, pack_folder, set_times, source_date_epoch
 
 PACKAGING_DIR = facts.SOURCE_DIR / "packaging"
 NOTICES_NAME = "THIRD-PARTY-NOTICES.txt"
 
 
-def built_using(components):
+def built_using(components: Iterable[Component]) -> str:
     """Debian's Built-Using: the source package, at its version, of each package inside."""
     return ", ".join(sorted({f"{c.source} (= {c.source_version})" for c in components}))
 
 
-def bundled_provides(components):
+def bundled_provides(components: Iterable[Component]) -> str:
     """rpm's Provides: bundled() of each library inside, by its Debian source and version."""
     return "\n".join(sorted({f"Provides: bundled({c.upstream}) = {c.upstream_version}" for c in components}))
 
 
-def control_description(package):
+def control_description(package: Package) -> str:
     """The long description as Debian's control file has it: each line indented, " ." between paragraphs."""
     return "\n".join(f" {line}" if line else " ." for line in package.description)
 
 
-def rpm_description(package):
+def control_text(package: Package, architecture: str, installed_size: int, components: Sequence[Component]) -> str:
+    """The Debian package's control file, written by python3-debian."""
+    return debian.deb822.Deb822({
+        "Package": package.name, "Version": package.package_version, "Architecture": architecture,
+        "Maintainer": package.maintainer, "Installed-Size": str(installed_size), "Built-Using": built_using(components),
+        "Section": "misc", "Priority": "optional",
+        "Description": f"{package.summary}\n{control_description(package)}"}).dump()
+
+
+def rpm_description(package: Package) -> str:
     return "".join(f"{line}\n" for line in package.description)
 
 
-def _install(cmake, tree, components, *, prefix, destdir=None):
-    environment = dict(os.environ, DESTDIR=str(destdir)) if destdir else None
+def _install(cmake: str, tree: Path, components: Iterable[str], *, prefix: StrPath,
+             destdir: Path | None = None) -> None:
+    environment = {"DESTDIR": str(destdir)} if destdir else None
     for component in components:
         run(cmake, "--install", tree, "--prefix", prefix, "--component", component, "--strip", env=environment)
 
 
-def _copy(source, target):
+def _copy(source: StrPath, target: Path) -> None:
     Path(target).parent.mkdir(parents=True, exist_ok=True)
     shutil.copyfile(source, target)
 
 
-def _pack_archive(stage, archive, archive_format, output, epoch, programs_dir="bin"):
+def _pack_archive(stage: Path, archive: str, archive_format: str, output: Path, epoch: int,
+                  programs_dir: str | None = "bin") -> None:
     if archive_format == "zip":
         # zip keeps each file's mode and time, the time as local time: so both are set first, in UTC.
         normalise_modes(stage / archive, stage / archive / programs_dir if programs_dir else None)
         set_times(stage / archive, epoch)
         names = [str(entry.relative_to(stage)) for entry in entries(stage / archive, directories=False)]
         (output / f"{archive}.zip").unlink(missing_ok=True)
-        run("zip", "-q", "-X", "-D", "-9", output / f"{archive}.zip", *names, cwd=stage, env=dict(os.environ, TZ="UTC"))
+        run("zip", "-q", "-X", "-D", "-9", output / f"{archive}.zip", *names, cwd=stage, env={"TZ": "UTC"})
     else:
         pack_folder(stage, archive, output / f"{archive}.tar.gz", epoch)
 
 
-def _debian_packages(package, platform, stage, system_root, notices, components, output, epoch):
+def _debian_packages(package: Package, platform: Platform, stage: Path, system_root: Path, notices: Path,
+                     components: Sequence[Component], output: Path, epoch: int) -> list[str]:
     root = stage / "debian"
     shutil.copytree(system_root / "usr", root / "usr", symlinks=True)
     doc = root / "usr" / "share" / "doc" / package.name
@@ -83,20 +100,17 @@ def _debian_packages(package, platform, stage, system_root, notices, components,
     for architecture in platform.debian:
         # Only the control file differs between the architectures.
         control = root / "DEBIAN" / "control"
-        control.write_text(templates.fill(PACKAGING_DIR / "deb_control.in", {
-            "name": package.name, "version": package.package_version, "architecture": architecture,
-            "maintainer": package.maintainer, "installed_size": installed_size,
-            "built_using": built_using(components), "summary": package.summary,
-            "description": control_description(package)}), encoding="utf-8")
+        control.write_text(control_text(package, architecture, installed_size, components), encoding="utf-8")
         control.chmod(0o644)
         set_times(root, epoch)
         deb = f"{package.name}_{package.package_version}_{architecture}.deb"
-        run("dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, output / deb)
+        run("dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, output / deb, env=epoch_setting(epoch))
         made.append(deb)
     return made
 
 
-def _rpm_package(package, platform, stage, system_root, notices, components, output, epoch):
+def _rpm_package(package: Package, platform: Platform, stage: Path, system_root: Path, notices: Path,
+                 components: Sequence[Component], output: Path, epoch: int) -> list[str]:
     rpm_docs = stage / "rpm-docs"
     _copy(facts.SOURCE_DIR / "README.md", rpm_docs / "README.md")
     _copy(PACKAGING_DIR / "copyright", rpm_docs / "copyright")
@@ -116,32 +130,39 @@ def _rpm_package(package, platform, stage, system_root, notices, components, out
         "--define", f"_topdir {stage}/rpmbuild", "--define", f"_builddir {rpm_docs}",
         "--define", f"_rpmdir {output}", "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
         "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
-        "--define", "clamp_mtime_to_source_date_epoch 1", recipe, env=dict(os.environ, LC_ALL="C", TZ="UTC"))
+        "--define", "clamp_mtime_to_source_date_epoch 1", recipe,
+        env={"LC_ALL": "C", "TZ": "UTC", **epoch_setting(epoch)})
     return [f"{package.release}.{platform.rpm}.rpm"]
 
 
-def _tool_or_note(tool, kinds, note):
+Kinds = TypeVar("Kinds", tuple[str, ...], str)
+
+
+def _tool_or_note(tool: str, kinds: Kinds, note: str) -> Kinds:
     """kinds where this machine has the tool that makes them, else nothing, with a note why."""
     if kinds and not shutil.which(tool):
         print(note, flush=True)
-        return type(kinds)()
+        return kinds[:0]
     return kinds
 
 
-def _web_zip(package, web_page, notices, stage, output, epoch):
-    """NAME-VERSION-web.zip: the web page, which carries the WebAssembly programs inside itself,
-    with the README and the notices beside it, which the page links to."""
+def _web_zip(package: Package, web_page: StrPath, notices: Path, stage: Path, output: Path, epoch: int) -> str:
+    """NAME-VERSION-web.zip: the web page, its folder's .html, .js and .css files, which carry the
+    WebAssembly programs, with the README and the notices beside it, which the page links to."""
     if not Path(web_page).exists():
         raise ReleaseError(f"{web_page} is missing: the WebAssembly tree makes it (its target web_page)")
     folder = f"{package.release}-web"
-    _copy(web_page, stage / folder / "index.html")
+    for page_file in sorted(Path(web_page).parent.iterdir()):
+        if page_file.suffix in (".html", ".js", ".css"):
+            _copy(page_file, stage / folder / page_file.name)
     _copy(facts.SOURCE_DIR / "README.md", stage / folder / "README.md")
     _copy(notices, stage / folder / NOTICES_NAME)
     _pack_archive(stage, folder, "zip", output, epoch, programs_dir=None)
     return f"{folder}.zip"
 
 
-def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, web_page=None):
+def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_format: str, cmake: str = "cmake",
+         npm: str | None = None, web_page: StrPath | None = None) -> list[str]:
     """Makes the platform's packages of the release tree in output, with the cmake that built it;
     given npm, the tree's WebAssembly programs' npm package too, and given their web page, its zip."""
     epoch = source_date_epoch()
@@ -152,7 +173,7 @@ def pack(tree, platform_name, output, archive_format, cmake="cmake", npm=None, w
     platform = platforms[platform_name]
     if archive_format not in ("tar.gz", "zip"):
         raise ReleaseError(f"An archive is a tar.gz or a zip, not a {archive_format}")
-    tree, output = Path(tree).resolve(), Path(output).resolve()
+    tree, output = Path(tree_name).resolve(), Path(output_name).resolve()
     notices = tree / NOTICES_NAME
     if not notices.exists():
         raise ReleaseError(f"{notices} is missing: a release build makes it when it links the programs")

@@ -3,43 +3,56 @@ release files, none of which holds a path either was built in, with a checksum f
 every other file; and where a build environment differs from the one a release records, by name."""
 
 import filecmp
-import re
+import json
 import shutil
-import subprocess
 import tempfile
+from collections.abc import Iterable
 from pathlib import Path
 
-from . import ReleaseError
+import debian.deb822
+
+from . import ReleaseError, StrPath
 from .checksums import sha256, sha256sums
-from .reproducible import run
+from .commands import call, run, run_bytes
+from .debian_tools import build_environment
 
 
-def buildinfo_entries(text):
+def buildinfo_entries(text: str) -> dict[str, str]:
     """Each field of a .buildinfo, each package of its build environment and each variable of
     its environment, as name: value."""
-    found, field = {}, None
-    for line in text.splitlines():
-        if not line.startswith(" "):
-            field, _, value = line.partition(":")
-            if value.strip():
-                found[field] = value.strip()
-        elif field == "Installed-Build-Depends":
-            name, version = re.match(r" (\S+) \(= ([^)]+)\),?$", line).groups()
-            found[name] = version
-        elif field == "Environment":
-            name, _, value = line.strip().partition("=")
-            found[name] = value.strip('"')
+    buildinfo = debian.deb822.BuildInfo(text)
+    found = {field: value for field, value in buildinfo.items()
+             if field not in ("Installed-Build-Depends", "Environment")}
+    found.update(build_environment(text))
+    found.update(buildinfo.get_environment())
     return found
 
 
-def differences(recorded_text, here_text):
+def buildinfo_entry(text: str, name: str) -> str:
+    """The value of one entry of a .buildinfo, as buildinfo_entries names them."""
+    found = buildinfo_entries(text)
+    if name not in found:
+        raise ReleaseError(f"The .buildinfo records no {name}")
+    return found[name]
+
+
+def buildinfo_json(text: str) -> str:
+    """A .buildinfo as JSON, for the checks that run in Node: its fields, its build environment's
+    packages, as [name, version] in its order, and its environment's variables."""
+    buildinfo = debian.deb822.BuildInfo(text)
+    return json.dumps({"fields": {field: value for field, value in buildinfo.items()
+                                  if field not in ("Installed-Build-Depends", "Environment")},
+                       "packages": build_environment(text), "environment": buildinfo.get_environment()}, indent=2)
+
+
+def differences(recorded_text: str, here_text: str) -> list[tuple[str, str, str]]:
     """(name, recorded, here) of every entry whose value differs, "(none)" where one lacks it."""
     recorded, here = buildinfo_entries(recorded_text), buildinfo_entries(here_text)
     return [(name, recorded.get(name, "(none)"), here.get(name, "(none)"))
             for name in sorted(recorded.keys() | here.keys()) if recorded.get(name) != here.get(name)]
 
 
-def _unpack(package, folder):
+def _unpack(package: Path, folder: Path) -> None:
     """What a release file unpacks to, its packages' headers too, in folder."""
     folder.mkdir(parents=True)
     name = package.name
@@ -52,26 +65,22 @@ def _unpack(package, folder):
         run("dpkg-deb", "-e", package, folder / "DEBIAN")
     elif name.endswith(".rpm"):
         (folder / "header.xml").write_text(run("rpm", "-qp", "--xml", package), encoding="utf-8")
-        payload = subprocess.Popen(["rpm2cpio", str(package)], stdout=subprocess.PIPE)
-        cpio = subprocess.run(["cpio", "--quiet", "-idm"], stdin=payload.stdout, cwd=folder, check=False)
-        payload.stdout.close()
-        if payload.wait() != 0 or cpio.returncode != 0:
-            raise ReleaseError(f"{package} could not be unpacked")
+        run("cpio", "--quiet", "-idm", cwd=folder, input=run_bytes("rpm2cpio", package))
     else:
         shutil.copyfile(package, folder / name)
 
 
-def _holding(folder, paths):
+def _holding(folder: Path, paths: Iterable[Path]) -> list[Path]:
     needles = [str(path).encode() for path in paths]
     return [file for file in sorted(folder.rglob("*"), key=str)
             if file.is_file() and not file.is_symlink() and any(needle in file.read_bytes() for needle in needles)]
 
 
-def compare(first, second):
+def compare(first_name: StrPath, second_name: StrPath) -> list[tuple[str, int, str]]:
     """Fails unless the release files in first and second are the same bytes, none holds either
     folder's path (each build's tree is the folder two levels above its release), and the
     checksum file holds every other file's checksum. Returns the files with sizes and checksums."""
-    first, second = Path(first).resolve(), Path(second).resolve()
+    first, second = Path(first_name).resolve(), Path(second_name).resolve()
     names = sorted(entry.name for entry in first.iterdir())
     if not names:
         raise ReleaseError(f"{first} holds no release: make it first with cmake --workflow --preset packages")
@@ -81,7 +90,8 @@ def compare(first, second):
                   if not filecmp.cmp(first / name, second / name, shallow=False)]
     if differing:
         if shutil.which("diffoscope"):
-            subprocess.run(["diffoscope", str(first), str(second)], check=False)
+            shown = call("diffoscope", first, second)
+            print(shown.out, shown.err, sep="", flush=True)
         raise ReleaseError("The two builds made different release files: " + ", ".join(differing))
 
     with tempfile.TemporaryDirectory() as work:

@@ -15,11 +15,15 @@ import os
 import re
 import shutil
 import time
+from collections.abc import Iterable, Sequence
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from . import ReleaseError, facts, signing
-from .reproducible import entries, run, set_times, source_date_epoch
+import debian.deb822
+
+from . import ReleaseError, StrPath, facts, signing
+from .commands import run
+from .reproducible import entries, set_times, source_date_epoch
 
 URL_SETTING = "RELEASE_REPOSITORY_URL"
 SUITE = "stable"
@@ -28,7 +32,7 @@ COMPONENT = "main"
 APT_KEY_PATH = "/etc/apt/keyrings/{name}.gpg"
 
 
-def published_url(url):
+def published_url(url: str) -> str:
     """The address without a trailing /; an http or https one of nothing but a URL's characters,
     since it is written into the sources apt and dnf read."""
     parts = urlsplit(url)
@@ -39,15 +43,15 @@ def published_url(url):
     return url.rstrip("/")
 
 
-def _release_date(epoch):
+def _release_date(epoch: int) -> str:
     return time.strftime("%a, %d %b %Y %H:%M:%S UTC", time.gmtime(epoch))
 
 
-def _architecture(deb):
+def _architecture(deb: Path) -> str:
     return run("dpkg-deb", "--field", deb, "Architecture").strip()
 
 
-def _apt_repository(folder, name, debs, signer, epoch):
+def _apt_repository(folder: Path, name: str, debs: Sequence[Path], signer: signing.Signer, epoch: int) -> list[str]:
     pool = folder / "pool" / COMPONENT
     pool.mkdir(parents=True)
     for deb in debs:
@@ -70,7 +74,7 @@ def _apt_repository(folder, name, debs, signer, epoch):
     return architectures
 
 
-def _rpm_repository(folder, rpms, signer, epoch):
+def _rpm_repository(folder: Path, rpms: Sequence[Path], signer: signing.Signer, epoch: int) -> None:
     folder.mkdir()
     for rpm in rpms:
         shutil.copyfile(rpm, folder / rpm.name)
@@ -80,31 +84,33 @@ def _rpm_repository(folder, rpms, signer, epoch):
     signer.detach_sign(folder / "repodata" / "repomd.xml", folder / "repodata" / "repomd.xml.asc", armor=True)
 
 
-def _apt_source(name, url, fingerprint, architectures):
-    return (f"# {name}'s Debian packages ({', '.join(architectures)}), signed by the key {fingerprint}\n"
-            f"Types: deb\nURIs: {url}/debian\nSuites: {SUITE}\nComponents: {COMPONENT}\n"
-            f"Signed-By: {APT_KEY_PATH.format(name=name)}\n")
+def _apt_source(name: str, url: str, fingerprint: str, architectures: Iterable[str]) -> str:
+    """apt's source, deb822, written by python3-debian below a comment that says whose it is."""
+    source = debian.deb822.Deb822({"Types": "deb", "URIs": f"{url}/debian", "Suites": SUITE, "Components": COMPONENT,
+                                   "Signed-By": APT_KEY_PATH.format(name=name)})
+    return f"# {name}'s Debian packages ({', '.join(architectures)}), signed by the key {fingerprint}\n{source.dump()}"
 
 
-def _dnf_repository(name, url, fingerprint):
+def _dnf_repository(name: str, url: str, fingerprint: str) -> str:
     return (f"# {name}'s RPM packages, signed by the key {fingerprint}\n"
             f"[{name}]\nname={name}\nbaseurl={url}/rpm\nenabled=1\ngpgcheck=1\nrepo_gpgcheck=1\n"
             f"gpgkey={url}/{name}.asc\n")
 
 
-def remove(folder, name):
+def remove(folder_name: StrPath, name: str) -> None:
     """Takes away an earlier repository in folder; a folder that holds other files is not touched."""
-    folder = Path(folder)
+    folder = Path(folder_name)
     if folder.exists():
         if any(folder.iterdir()) and not (folder / f"{name}.gpg").exists():
             raise ReleaseError(f"{folder} holds files of no repository of {name}: give an empty folder or a new one")
         shutil.rmtree(folder)
 
 
-def make(name, packages, folder, signer, url, epoch):
+def make(name: str, packages: Iterable[Path], folder_name: StrPath, signer: signing.Signer, given_url: str,
+         epoch: int) -> None:
     """The repositories of packages (.deb and already signed .rpm files) in folder, signed by signer."""
-    folder = Path(folder).resolve()
-    url = published_url(url)
+    folder = Path(folder_name).resolve()
+    url = published_url(given_url)
     debs = sorted(path for path in packages if path.name.endswith(".deb"))
     rpms = sorted(path for path in packages if path.name.endswith(".rpm"))
     if not debs and not rpms:
@@ -126,12 +132,12 @@ def make(name, packages, folder, signer, url, epoch):
     set_times(folder, epoch)
 
 
-def packages_in(folder):
+def packages_in(folder: StrPath) -> list[Path]:
     """The Debian and RPM packages in folder."""
     return sorted(path for path in Path(folder).iterdir() if path.name.endswith((".deb", ".rpm")))
 
 
-def make_signed(packages_dir, folder):
+def make_signed(packages_dir: StrPath, folder: StrPath) -> None:
     """The RPM packages in packages_dir signed in place, and the repositories of its packages in
     folder, by the settings' key, at their address; without either, an error that says so."""
     epoch = source_date_epoch()
@@ -148,10 +154,10 @@ def make_signed(packages_dir, folder):
         verify(name, folder, signer.key.fingerprint)
 
 
-def verify(name, folder, fingerprint):
+def verify(name: str, folder_name: StrPath, fingerprint: str) -> None:
     """Fails unless every signature in the repositories is a good one by the key of fingerprint,
     the one they hold, and InRelease signs the Release beside it."""
-    folder = Path(folder)
+    folder = Path(folder_name)
     key = folder / f"{name}.gpg"
     dist = folder / "debian" / "dists" / SUITE
     if (folder / "debian").exists():

@@ -5,19 +5,23 @@ Written by Python's JSON writer, the long lists one entry a line."""
 
 import hashlib
 import json
-import re
 import time
 import uuid
+from collections.abc import Iterable, Sequence
 from pathlib import Path
+from typing import Any
 
+from . import StrPath
 from .checksums import sha256
+from .debian_tools import build_environment
+from .facts import Component, Package, TreeRecord
 
 # The serial number is derived from the release's files, in this namespace, so that the same
 # release gives the same bill.
 SERIAL_NAMESPACE = uuid.NAMESPACE_URL
 
 
-def debian_purl(package, version):
+def debian_purl(package: str, version: str) -> str:
     """The package URL of a Debian package as dpkg names it (NAME or NAME:ARCH) at version; its
     name and version hold "+" and ":" percent-encoded."""
     name, _, architecture = package.partition(":")
@@ -25,11 +29,11 @@ def debian_purl(package, version):
     return f"pkg:deb/debian/{coordinates}" + (f"?arch={architecture}" if architecture else "")
 
 
-def _hashes(checksum):
+def _hashes(checksum: str) -> list[dict[str, str]]:
     return [{"alg": "SHA-256", "content": checksum}]
 
 
-def _library(program_ref, component):
+def _library(program_ref: str, component: Component) -> dict[str, Any]:
     properties = {"debian:upstream": component.upstream, "debian:package": component.package,
                   "debian:package-version": component.package_version, "debian:source": component.source,
                   "debian:source-version": component.source_version}
@@ -39,31 +43,28 @@ def _library(program_ref, component):
             "properties": [{"name": name, "value": value} for name, value in properties.items()]}
 
 
-def build_environment(buildinfo_text):
-    """The Debian packages a .buildinfo names, with their versions, in its order."""
-    return re.findall(r"^ ([^ ]+) \(= ([^)]+)\),?$", buildinfo_text, flags=re.MULTILINE)
-
-
-def _dumps(value):
+def _dumps(value: object) -> str:
     return json.dumps(value, ensure_ascii=False)
 
 
-def _lines(items, indent):
+def _lines(items: Iterable[object], indent: str) -> str:
     """A list of JSON values, each on a line of its own after indent."""
     return "[\n" + indent + (",\n" + indent).join(_dumps(item) for item in items) + "]"
 
 
-def _object(members):
+def _object(members: Iterable[tuple[str, str]]) -> str:
     """A JSON object of (key, its value as JSON text) pairs, on one line but for what the values hold."""
     return "{" + ", ".join(f"{_dumps(key)}: {value}" for key, value in members) + "}"
 
 
-def bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch):
+def bill_of_materials(package: Package, packages_dir: StrPath, files: Sequence[str],
+                      platforms: Sequence[tuple[str, Sequence[Component], TreeRecord]], buildinfo_text: str,
+                      epoch: int) -> str:
     """The bill's text. files are the release's other files in packages_dir, in order;
     platforms are (name, components, tree record) of each platform, in the table's order."""
     components = [{"type": "file", "bom-ref": name, "name": name, "hashes": _hashes(sha256(Path(packages_dir) / name))}
                   for name in files]
-    dependencies = []
+    dependencies: list[dict[str, Any]] = []
     for name, libraries, record in platforms:
         program_refs = []
         for program in record.programs:

@@ -9,12 +9,13 @@ Ed25519 key signs deterministically. And the one check of a release's signatures
 import dataclasses
 import os
 import shutil
-import subprocess
 import tempfile
+from collections.abc import Iterable
 from pathlib import Path
+from types import TracebackType
 
-from . import ReleaseError
-from .reproducible import run
+from . import ReleaseError, StrPath
+from .commands import Argument, Result, call, run
 
 KEY_SETTING = "RELEASE_SIGNING_KEY"
 KEY_FILE_SETTING = "RELEASE_SIGNING_KEY_FILE"
@@ -30,16 +31,18 @@ class Key:
     created: int
 
 
-def _gpg_program():
+def _gpg_program() -> str:
     gpg = shutil.which("gpg")
     if not gpg:
         raise ReleaseError("Signing the release needs gpg: apt-get install gpg")
     return gpg
 
 
-def find_key(listing, handle, where):
+def find_key(listing: str, handle: str, where: str) -> Key:
     """The one key of gpg --with-colons --list-secret-keys output that may sign."""
-    keys, fingerprint, created, usable = [], None, 0, False
+    keys: list[tuple[Key, bool]] = []
+    fingerprint: str | None = None
+    created, usable = 0, False
     for record in [line.split(":") for line in listing.splitlines()] + [["sec"]]:
         if record[0] == "sec":
             if fingerprint:
@@ -67,13 +70,17 @@ class Signer:
     """Signs with the settings' key, at the signing time, in their keyring; a context, which
     for a key file makes that keyring and takes it away again, its agent too."""
 
-    def __init__(self, handle, key_file, epoch):
+    key: Key
+    time: int
+
+    def __init__(self, handle: str, key_file: str, epoch: int) -> None:
         self.handle, self.key_file, self.epoch = handle, key_file, epoch
         self.gpg = _gpg_program()
-        self.environment = dict(os.environ)
-        self._home = None
+        # The keyring's folder, where it is one of the run's own; else the user's.
+        self.environment: dict[str, str] = {}
+        self._home: str | None = None
 
-    def __enter__(self):
+    def __enter__(self) -> "Signer":
         where = os.environ.get("GNUPGHOME", "~/.gnupg")
         if self.key_file:
             self._home = tempfile.mkdtemp(prefix="release-gnupg-")
@@ -86,9 +93,8 @@ class Signer:
                 raise ReleaseError(f"{KEY_FILE_SETTING}={self.key_file} gives no key to sign with: {error}") from None
         try:
             # gpg fails where the handle names no key, which find_key then says.
-            listing = subprocess.run([self.gpg, "--batch", "--with-colons", "--list-secret-keys",
-                                      *(["--", self.handle] if self.handle else [])],
-                                     env=self.environment, capture_output=True, text=True, check=False).stdout
+            listing = call(self.gpg, "--batch", "--with-colons", "--list-secret-keys",
+                           *(["--", self.handle] if self.handle else []), env=self.environment).out
             self.key = find_key(listing, self.handle, where)
         except ReleaseError:
             self.__exit__(None, None, None)
@@ -97,35 +103,36 @@ class Signer:
         self.time = max(self.epoch, self.key.created)
         return self
 
-    def __exit__(self, *_):
+    def __exit__(self, kind: type[BaseException] | None, error: BaseException | None,
+                 traceback: TracebackType | None) -> None:
         if self._home:
-            subprocess.run(["gpgconf", "--kill", "gpg-agent"], env=self.environment, capture_output=True, check=False)
+            call("gpgconf", "--kill", "gpg-agent", env=self.environment)
             shutil.rmtree(self._home, ignore_errors=True)
             self._home = None
 
-    def _gpg(self, *arguments):
+    def _gpg(self, *arguments: Argument) -> str:
         return run(self.gpg, "--batch", "--no-tty", "--quiet", *arguments, env=self.environment)
 
-    def _sign(self, *arguments):
+    def _sign(self, *arguments: Argument) -> str:
         return self._gpg("--faked-system-time", f"{self.time}!", "--local-user", self.key.fingerprint, *arguments)
 
-    def detach_sign(self, path, output, armor=False):
+    def detach_sign(self, path: StrPath, output: StrPath, armor: bool = False) -> None:
         Path(output).unlink(missing_ok=True)
         self._sign(*(["--armor"] if armor else []), "--output", output, "--detach-sign", path)
 
-    def clear_sign(self, path, output):
+    def clear_sign(self, path: StrPath, output: StrPath) -> None:
         Path(output).unlink(missing_ok=True)
         self._sign("--output", output, "--clearsign", path)
 
-    def export(self, output, armor=False):
+    def export(self, output: StrPath, armor: bool = False) -> None:
         """The public key, binary (as apt's Signed-By, gpgv and sqv take it) or armoured (as rpm does)."""
-        key = subprocess.run([self.gpg, "--batch", "--export", *(["--armor"] if armor else []), self.key.fingerprint],
-                             env=self.environment, capture_output=True, check=False)
-        if key.returncode != 0 or not key.stdout:
-            raise ReleaseError(f"gpg --export {self.key.fingerprint} gave no key: {key.stderr.decode()}")
+        key = call(self.gpg, "--batch", "--export", *(["--armor"] if armor else []), self.key.fingerprint,
+                   env=self.environment)
+        if key.status != 0 or not key.stdout:
+            raise ReleaseError(f"gpg --export {self.key.fingerprint} gave no key: {key.err}")
         Path(output).write_bytes(key.stdout)
 
-    def sign_rpms(self, paths):
+    def sign_rpms(self, paths: Iterable[Path]) -> None:
         """Signs each .rpm in place, as rpmsign --addsign does, by this gpg at the signing time."""
         if paths and not shutil.which("rpmsign"):
             raise ReleaseError("Signing the RPM packages needs rpmsign: apt-get install rpm")
@@ -136,7 +143,7 @@ class Signer:
                 env=self.environment)
 
 
-def from_settings(epoch):
+def from_settings(epoch: int) -> Signer | None:
     """The settings' Signer, or None where they name no key."""
     handle, key_file = os.environ.get(KEY_SETTING, ""), os.environ.get(KEY_FILE_SETTING, "")
     if not handle and not key_file:
@@ -148,31 +155,30 @@ def from_settings(epoch):
     return Signer(handle, key_file, epoch)
 
 
-def _signer(result, what):
+def _signer(result: Result, what: StrPath) -> str:
     """The primary key's fingerprint of gpgv's good signature, from its status lines."""
-    for line in result.stdout.splitlines():
+    for line in result.out.splitlines():
         fields = line.split()
         if fields[:2] == ["[GNUPG:]", "VALIDSIG"] and len(fields) >= 12:
             return fields[11]
-    raise ReleaseError(f"{what} is no good signature: {result.stderr.strip()}")
+    raise ReleaseError(f"{what} is no good signature: {result.err.strip()}")
 
 
-def verify_detached(key_file, signature, path, fingerprint):
+def verify_detached(key_file: StrPath, signature: StrPath, path: StrPath | None, fingerprint: str) -> None:
     """Fails unless signature is a good one of path (None for a clear-signed one) by the key of
     fingerprint in key_file."""
-    result = subprocess.run(["gpgv", "--status-fd", "1", "--keyring", Path(key_file).resolve(), signature,
-                             *([path] if path else [])], capture_output=True, text=True, check=False)
-    if result.returncode != 0 or _signer(result, signature) != fingerprint:
+    result = call("gpgv", "--status-fd", "1", "--keyring", Path(key_file).resolve(), signature,
+                  *([path] if path else []))
+    if result.status != 0 or _signer(result, signature) != fingerprint:
         raise ReleaseError(f"{signature} is no good signature{f' of {path}' if path else ''} by {fingerprint}: "
-                           f"{result.stderr.strip()}")
+                           f"{result.err.strip()}")
 
 
-def verify_rpms(armoured_key, paths):
+def verify_rpms(armoured_key: StrPath, paths: Iterable[Path]) -> None:
     """Fails unless every .rpm is signed by the key, whose signature rpm requires here, not only its digests."""
     with tempfile.TemporaryDirectory() as database:
         run("rpmkeys", "--dbpath", database, "--import", armoured_key)
         for path in paths:
-            result = subprocess.run(["rpmkeys", "--dbpath", database, "--define", "_pkgverify_level signature",
-                                     "--checksig", path], capture_output=True, text=True, check=False)
-            if result.returncode != 0:
-                raise ReleaseError(f"{path} is not signed by the release's key: {result.stdout}{result.stderr}")
+            result = call("rpmkeys", "--dbpath", database, "--define", "_pkgverify_level signature", "--checksig", path)
+            if result.status != 0:
+                raise ReleaseError(f"{path} is not signed by the release's key: {result.out}{result.err}")

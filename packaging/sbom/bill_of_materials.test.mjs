@@ -1,9 +1,10 @@
 // Checks a release's bill of materials (RELEASE_DIR, by default build/packages):
 // CycloneDX's own validator against its published 1.6 schema, the files it
 // names against the release's files, and its Debian package versions against
-// the release's .buildinfo.
+// the release's .buildinfo, as the release program reads it.
 //
 //   npm ci && RELEASE_DIR=... node --test
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -22,10 +23,13 @@ const bomFile = only('.cdx.json');
 const bomText = readFileSync(join(releaseDir, bomFile), 'utf8');
 const bom = JSON.parse(bomText);
 
-// The .buildinfo's Debian packages, by name, and its build architecture.
-const buildinfo = readFileSync(join(releaseDir, only('.buildinfo')), 'utf8');
-const recorded = new Map([...buildinfo.matchAll(/^ (\S+) \(= ([^)]+)\),?$/gm)].map((m) => [m[1], m[2]]));
-const buildArchitecture = buildinfo.match(/^Build-Architecture: (\S+)$/m)[1];
+// The .buildinfo's Debian packages, by name, and its build architecture, as the release program,
+// by Debian's Python with python3-debian, reads them.
+const releaseProgram = new URL('../make_release.py', import.meta.url).pathname;
+const buildinfo = JSON.parse(execFileSync('/usr/bin/python3',
+    [releaseProgram, 'buildinfo', join(releaseDir, only('.buildinfo'))], { encoding: 'utf8' }));
+const recorded = new Map(buildinfo.packages);
+const buildArchitecture = buildinfo.fields['Build-Architecture'];
 
 const property = (component, name) => component.properties.find((p) => p.name === name)?.value;
 

@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import unittest
 from pathlib import Path
+from typing import Any
 from unittest import mock
 
 from release import ReleaseError, facts, manifest, repository, signing
@@ -17,63 +18,86 @@ KEY_CREATED = 1797400000
 EPOCH = 1797465600
 
 
-def _gpg(home, *arguments, time=None):
+def _gpg(home: Path, *arguments: str, time: int | None = None) -> bytes:
     faked = ["--faked-system-time", f"{time}!"] if time else []
     return subprocess.run(["gpg", "--homedir", home, "--batch", "--quiet", *faked, *arguments],
                           capture_output=True, check=True).stdout
 
 
-def _make_key(home, user, time):
+def _make_key(home: Path, user: str, time: int) -> str:
     Path(home).mkdir(mode=0o700)
     _gpg(home, "--passphrase", "", "--quick-generate-key", user, "ed25519", "sign", "1y", time=time)
     listing = _gpg(home, "--with-colons", "--list-secret-keys").decode()
     return next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr"))
 
 
-def _kill_agent(home):
+def _kill_agent(home: Path) -> None:
     subprocess.run(["gpgconf", "--homedir", home, "--kill", "gpg-agent"], capture_output=True, check=False)
 
 
-def _with_release_key(cls):
-    """Gives the test class a folder of its own and a throwaway release key in its keyring there."""
-    cls.folder = tempfile.TemporaryDirectory()
-    cls.top = Path(cls.folder.name)
-    cls.home = cls.top / "gnupg"
-    cls.fingerprint = _make_key(cls.home, "Release <release@example.invalid>", KEY_CREATED)
+def _settings_signer(epoch: int) -> signing.Signer:
+    """The signer the settings name, which the test has set."""
+    signer = signing.from_settings(epoch)
+    if signer is None:
+        raise AssertionError("The settings name no signing key")
+    return signer
 
 
-class SigningTest(unittest.TestCase):
+class KeyedTest(unittest.TestCase):
+    """A test class with a folder of its own and a throwaway release key in its keyring there."""
+    folder: tempfile.TemporaryDirectory[str]
+    top: Path
+    home: Path
+    fingerprint: str
+
     @classmethod
-    def setUpClass(cls):
-        _with_release_key(cls)
+    def setUpClass(cls) -> None:
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.top = Path(cls.folder.name)
+        cls.home = cls.top / "gnupg"
+        cls.fingerprint = _make_key(cls.home, "Release <release@example.invalid>", KEY_CREATED)
+
+    @classmethod
+    def tearDownClass(cls) -> None:
+        _kill_agent(cls.home)
+        cls.folder.cleanup()
+
+
+class SigningTest(KeyedTest):
+    other_home: Path
+    other_fingerprint: str
+    key_file: Path
+
+    @classmethod
+    def setUpClass(cls) -> None:
+        super().setUpClass()
         cls.other_home = cls.top / "other"
         cls.other_fingerprint = _make_key(cls.other_home, "Other <other@example.invalid>", KEY_CREATED)
         cls.key_file = cls.top / "secret.key"
         cls.key_file.write_bytes(_gpg(cls.home, "--export-secret-keys", cls.fingerprint))
 
     @classmethod
-    def tearDownClass(cls):
-        for home in (cls.home, cls.other_home):
-            _kill_agent(home)
-        cls.folder.cleanup()
+    def tearDownClass(cls) -> None:
+        _kill_agent(cls.other_home)
+        super().tearDownClass()
 
-    def setUp(self):
+    def setUp(self) -> None:
         self.work = Path(tempfile.mkdtemp(dir=self.top))
         self.file = self.work / "SHA256SUMS"
         self.file.write_text("0" * 64 + "  p.deb\n", encoding="utf-8")
 
-    def settings(self, **values):
+    def settings(self, **values: str) -> Any:
         environment = {key: value for key, value in os.environ.items()
                        if key not in (signing.KEY_SETTING, signing.KEY_FILE_SETTING, "GNUPGHOME")}
         return mock.patch.dict(os.environ, {**environment, **values}, clear=True)
 
-    def test_no_setting_means_no_signer(self):
+    def test_no_setting_means_no_signer(self) -> None:
         with self.settings():
             self.assertIsNone(signing.from_settings(EPOCH))
 
-    def test_a_key_signs_the_same_bytes_again_and_they_verify_by_it_alone(self):
+    def test_a_key_signs_the_same_bytes_again_and_they_verify_by_it_alone(self) -> None:
         with self.settings(GNUPGHOME=str(self.home), RELEASE_SIGNING_KEY=self.fingerprint):
-            with signing.from_settings(EPOCH) as signer:
+            with _settings_signer(EPOCH) as signer:
                 self.assertEqual((signer.key.fingerprint, signer.time), (self.fingerprint, EPOCH))
                 signer.detach_sign(self.file, self.work / "first.sig")
                 signer.detach_sign(self.file, self.work / "second.sig")
@@ -86,33 +110,33 @@ class SigningTest(unittest.TestCase):
         with self.assertRaisesRegex(ReleaseError, "is no good signature"):
             signing.verify_detached(self.work / "key.gpg", self.work / "first.sig", self.file, self.fingerprint)
 
-    def test_another_keys_signature_is_refused(self):
+    def test_another_keys_signature_is_refused(self) -> None:
         with self.settings(GNUPGHOME=str(self.other_home), RELEASE_SIGNING_KEY=self.other_fingerprint):
-            with signing.from_settings(EPOCH) as signer:
+            with _settings_signer(EPOCH) as signer:
                 signer.detach_sign(self.file, self.work / "other.sig")
         with self.settings(GNUPGHOME=str(self.home), RELEASE_SIGNING_KEY=self.fingerprint):
-            with signing.from_settings(EPOCH) as signer:
+            with _settings_signer(EPOCH) as signer:
                 signer.export(self.work / "key.gpg")
         with self.assertRaisesRegex(ReleaseError, "is no good signature"):
             signing.verify_detached(self.work / "key.gpg", self.work / "other.sig", self.file, self.fingerprint)
 
-    def test_a_key_file_signs_as_the_keyring_does_and_leaves_no_keyring(self):
+    def test_a_key_file_signs_as_the_keyring_does_and_leaves_no_keyring(self) -> None:
         with self.settings(GNUPGHOME=str(self.home), RELEASE_SIGNING_KEY=self.fingerprint):
-            with signing.from_settings(EPOCH) as signer:
+            with _settings_signer(EPOCH) as signer:
                 signer.detach_sign(self.file, self.work / "keyring.sig")
         with self.settings(RELEASE_SIGNING_KEY_FILE=str(self.key_file)):
-            with signing.from_settings(EPOCH) as signer:
+            with _settings_signer(EPOCH) as signer:
                 home = signer.environment["GNUPGHOME"]
                 signer.detach_sign(self.file, self.work / "file.sig")
         self.assertEqual((self.work / "file.sig").read_bytes(), (self.work / "keyring.sig").read_bytes())
         self.assertFalse(Path(home).exists())
 
-    def test_a_key_newer_than_the_release_signs_at_its_own_time(self):
+    def test_a_key_newer_than_the_release_signs_at_its_own_time(self) -> None:
         with self.settings(RELEASE_SIGNING_KEY_FILE=str(self.key_file)):
-            with signing.from_settings(KEY_CREATED - 100) as signer:
+            with _settings_signer(KEY_CREATED - 100) as signer:
                 self.assertEqual(signer.time, KEY_CREATED)
 
-    def test_settings_that_name_no_one_key_fail_saying_what_to_set(self):
+    def test_settings_that_name_no_one_key_fail_saying_what_to_set(self) -> None:
         cases = [
             ("a handle of no key", {"GNUPGHOME": str(self.home), "RELEASE_SIGNING_KEY": "nobody@example.invalid"},
              "names 0 secret keys"),
@@ -123,18 +147,18 @@ class SigningTest(unittest.TestCase):
         for name, values, message in cases:
             with self.subTest(name), self.settings(**values):
                 with self.assertRaisesRegex(ReleaseError, message):
-                    with signing.from_settings(EPOCH):
+                    with _settings_signer(EPOCH):
                         pass
 
 
 class FindKeyTest(unittest.TestCase):
-    def test_the_one_key_that_may_sign_with_its_newest_signing_key(self):
+    def test_the_one_key_that_may_sign_with_its_newest_signing_key(self) -> None:
         listing = ("sec:u:255:22:AAAA:100:200::u:::scSC:::+::ed25519:::0:\nfpr:::::::::FPR1:\n"
                    "ssb:u:255:22:BBBB:150::::::e:::+::cv25519::\nfpr:::::::::SUB1:\n"
                    "ssb:u:255:22:CCCC:120::::::s:::+::ed25519::\nfpr:::::::::SUB2:\n")
         self.assertEqual(signing.find_key(listing, "", "keyring"), signing.Key("FPR1", 120))
 
-    def test_no_key_two_keys_or_one_that_cannot_sign_fail(self):
+    def test_no_key_two_keys_or_one_that_cannot_sign_fail(self) -> None:
         one = "sec:u:255:22:AAAA:100:200::u:::scSC:::+::ed25519:::0:\nfpr:::::::::FPR1:\n"
         cases = [("none", "", "names 0 secret keys"), ("two", one + one.replace("FPR1", "FPR2"), "names 2 secret keys"),
                  ("expired", one.replace("scSC", "sc"), "cannot sign")]
@@ -144,7 +168,7 @@ class FindKeyTest(unittest.TestCase):
 
 
 class BuildinfoTest(unittest.TestCase):
-    def test_a_signing_time_after_the_release_is_recorded_and_no_other(self):
+    def test_a_signing_time_after_the_release_is_recorded_and_no_other(self) -> None:
         package = facts.read_package()
         later = manifest.buildinfo(package, ["dpkg"], [], EPOCH, EPOCH + 60)
         self.assertIn(f'Environment:\n SOURCE_DATE_EPOCH="{EPOCH}"\n RELEASE_SIGNING_TIME="{EPOCH + 60}"\n', later)
@@ -154,24 +178,25 @@ class BuildinfoTest(unittest.TestCase):
 
 
 class PublishedUrlTest(unittest.TestCase):
-    def test_an_http_address_is_taken_without_its_trailing_slash(self):
+    def test_an_http_address_is_taken_without_its_trailing_slash(self) -> None:
         self.assertEqual(repository.published_url("https://example.org/kantweg-senkweg/"),
                          "https://example.org/kantweg-senkweg")
         self.assertEqual(repository.published_url("http://127.0.0.1:8741"), "http://127.0.0.1:8741")
 
-    def test_what_is_no_address_to_publish_at_fails(self):
+    def test_what_is_no_address_to_publish_at_fails(self) -> None:
         for url in ["", "example.org/k", "ftp://example.org/k", "file:///srv/k", "https://", "https://e.org/a b",
                     "https://e.org/k\nenabled=0", "https://e.org/k?x=1", "https://e.org/k#x"]:
             with self.subTest(url), self.assertRaisesRegex(ReleaseError, "is no address to publish"):
                 repository.published_url(url)
 
 
-class RepositoryTest(unittest.TestCase):
+class RepositoryTest(KeyedTest):
     """The apt repository of a small package, signed by a throwaway key."""
+    deb: Path
 
     @classmethod
-    def setUpClass(cls):
-        _with_release_key(cls)
+    def setUpClass(cls) -> None:
+        super().setUpClass()
         root = cls.top / "package"
         (root / "DEBIAN").mkdir(parents=True)
         (root / "DEBIAN" / "control").write_text(
@@ -180,17 +205,12 @@ class RepositoryTest(unittest.TestCase):
         cls.deb = cls.top / "p_1.0.0-2_amd64.deb"
         subprocess.run(["dpkg-deb", "--root-owner-group", "--build", root, cls.deb], capture_output=True, check=True)
 
-    @classmethod
-    def tearDownClass(cls):
-        _kill_agent(cls.home)
-        cls.folder.cleanup()
-
-    def make(self, folder):
+    def make(self, folder: Path) -> None:
         with mock.patch.dict(os.environ, {"GNUPGHOME": str(self.home), signing.KEY_SETTING: self.fingerprint}):
-            with signing.from_settings(EPOCH) as signer:
+            with _settings_signer(EPOCH) as signer:
                 repository.make("p", [self.deb], folder, signer, "https://example.org/p/", EPOCH)
 
-    def test_the_repository_is_signed_indexed_and_the_same_when_made_again(self):
+    def test_the_repository_is_signed_indexed_and_the_same_when_made_again(self) -> None:
         first, second = self.top / "first", self.top / "second"
         self.make(first)
         self.make(second)
@@ -208,7 +228,7 @@ class RepositoryTest(unittest.TestCase):
         self.assertIn("URIs: https://example.org/p/debian\n", sources)
         self.assertIn("Signed-By: /etc/apt/keyrings/p.gpg\n", sources)
 
-    def test_a_changed_index_fails_the_check(self):
+    def test_a_changed_index_fails_the_check(self) -> None:
         folder = self.top / "changed"
         self.make(folder)
         release = folder / "debian" / "dists" / "stable" / "Release"
@@ -216,7 +236,7 @@ class RepositoryTest(unittest.TestCase):
         with self.assertRaisesRegex(ReleaseError, "no good signature|does not sign"):
             repository.verify("p", folder, self.fingerprint)
 
-    def test_a_folder_of_other_files_is_not_emptied(self):
+    def test_a_folder_of_other_files_is_not_emptied(self) -> None:
         folder = self.top / "other"
         folder.mkdir()
         (folder / "mine.txt").write_text("keep\n", encoding="utf-8")

@@ -5,6 +5,7 @@ import json
 import tempfile
 import unittest
 from pathlib import Path
+from typing import Any
 
 from release import facts, sbom
 
@@ -16,7 +17,7 @@ RECORD = facts.TreeRecord(platform="linux-x86_64", files=("p-linux-x86_64.tar.gz
 
 
 class BillOfMaterialsTest(unittest.TestCase):
-    def setUp(self):
+    def setUp(self) -> None:
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.folder = Path(folder.name)
@@ -24,12 +25,12 @@ class BillOfMaterialsTest(unittest.TestCase):
             (self.folder / name).write_bytes(name.encode())
         self.buildinfo = (FIXTURES / "release.buildinfo").read_text(encoding="utf-8")
 
-    def bill(self, components):
+    def bill(self, components: list[facts.Component]) -> tuple[str, Any]:
         text = sbom.bill_of_materials(PACKAGE, self.folder, list(RECORD.files),
                                       [("linux-x86_64", components, RECORD)], self.buildinfo, 1797465600)
         return text, json.loads(text)
 
-    def test_each_program_names_the_libraries_inside_it(self):
+    def test_each_program_names_the_libraries_inside_it(self) -> None:
         components = facts.read_components(FIXTURES / "bundled_components.tsv")
         _, bill = self.bill(components)
         programs = [c for c in bill["components"] if c["type"] == "application"]
@@ -43,7 +44,7 @@ class BillOfMaterialsTest(unittest.TestCase):
         # The release is of a package release, its programs of their own version.
         self.assertEqual((bill["metadata"]["component"]["version"], programs[0]["version"]), ("1.0.0-2", "1.0.0"))
 
-    def test_the_build_environment_is_the_buildinfos(self):
+    def test_the_build_environment_is_the_buildinfos(self) -> None:
         _, bill = self.bill(facts.read_components(FIXTURES / "bundled_components.tsv"))
         environment = [(c["name"], c["version"], c["purl"]) for c in bill["formulation"][0]["components"]]
         self.assertEqual(environment, [("cmake", "3.25.1-1", "pkg:deb/debian/cmake@3.25.1-1"),
@@ -51,7 +52,7 @@ class BillOfMaterialsTest(unittest.TestCase):
                                        ("libc6-dev:amd64", "2.36-9+deb12u15",
                                         "pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64")])
 
-    def test_values_with_quotes_and_control_characters_stay_valid_json(self):
+    def test_values_with_quotes_and_control_characters_stay_valid_json(self) -> None:
         odd = facts.Component(name='A "quoted"\tname\x01 \\ end', upstream="u", upstream_version="1",
                               license="MIT", package="p", package_version="1:2", source="s", source_version="1",
                               copyright="/c")
@@ -59,7 +60,7 @@ class BillOfMaterialsTest(unittest.TestCase):
         self.assertEqual(bill["components"][2]["components"][0]["name"], odd.name)
         self.assertEqual(bill["components"][2]["components"][0]["purl"], "pkg:deb/debian/p@1%3A2")
 
-    def test_the_same_release_gives_the_same_bill_and_another_another_serial(self):
+    def test_the_same_release_gives_the_same_bill_and_another_another_serial(self) -> None:
         components = facts.read_components(FIXTURES / "bundled_components.tsv")
         first, bill = self.bill(components)
         self.assertEqual(self.bill(components)[0], first)

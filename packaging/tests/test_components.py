@@ -1,7 +1,7 @@
-"""From a link map to what the packages say of the libraries inside: the build's reader of link
-maps (cmake/bundled_components.cmake) finds each linked file's Debian package by dpkg, on this
-machine or in a tree's own root, and its library in packaging/libraries.json; a file no package
-holds and a package no library is known for each stop it, saying so."""
+"""From a link map to what the packages say of the libraries inside: the release program's reader
+of link maps finds each linked file's Debian package by the real dpkg, on this machine or in a
+tree's own root, and its library in packaging/libraries.json; a file no package holds and a
+package no library is known for each stop it, saying so. And the notices made of them."""
 
 import subprocess
 import tempfile
@@ -9,47 +9,42 @@ import textwrap
 import unittest
 from pathlib import Path
 
-from release import facts, packages
-
-COMPONENTS_SCRIPT = facts.SOURCE_DIR / "cmake" / "bundled_components.cmake"
+from release import ReleaseError, components, debian_tools, facts, lock, notices, packages
 
 
-def _compiler_file(name):
+def _compiler_file(name: str) -> Path:
     return Path(subprocess.run(["g++", f"-print-file-name={name}"], capture_output=True, text=True,
                                check=True).stdout.strip()).resolve()
 
 
-def _dpkg(*arguments):
+def _dpkg(*arguments: str) -> str:
     return subprocess.run(["dpkg-query", *arguments], capture_output=True, text=True, check=True).stdout
 
 
 class LinkMapTest(unittest.TestCase):
-    def setUp(self):
+    def setUp(self) -> None:
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.tree = Path(folder.name)
 
-    def components(self, *linked):
-        """Runs the build's step on a link map that loaded and took members of the files linked."""
+    def components(self, *linked: Path) -> list[facts.Component]:
+        """The components of a GNU ld map that loaded and took members of the files linked."""
         lines = [f"LOAD {path}" if str(path).endswith(".o") else f"{path}(member.o)" for path in linked]
         link_map = self.tree / "program.map"
         link_map.write_text("Archive member included to satisfy reference by file (symbol)\n\n"
                             + "\n".join(lines) + "\n", encoding="utf-8")
-        return subprocess.run(["cmake", f"-DBUILD_DIR={self.tree}", f"-DMAPS={link_map}",
-                               f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
-                              capture_output=True, text=True, check=False)
+        return components.find_components(self.tree, [link_map])
 
-    def test_the_c_library_and_gccs_runtime_give_their_entries_built_using_and_bundled(self):
+    def test_the_c_library_and_gccs_runtime_give_their_entries_built_using_and_bundled(self) -> None:
         crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
-        result = self.components(crt1, libc, libgcc)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        found = facts.read_components(self.tree / "bundled_components.tsv")
+        found = self.components(crt1, libc, libgcc)
         owners = {path: _dpkg("-S", str(path)).split(":")[0] for path in (libc, libgcc)}
         glibc = next(c for c in found if c.upstream == "glibc")
         self.assertEqual(glibc.name, "GNU C Library (crt1.o, libc.a)")
         self.assertEqual(glibc.package.split(":")[0], owners[libc])
         self.assertEqual(glibc.upstream_version, _dpkg("-W", "-f=${source:Version}", glibc.package))
         self.assertEqual(glibc.license, "LGPL-2.1-or-later")
+        self.assertEqual(glibc.copyright, f"/usr/share/doc/{owners[libc]}/copyright")
         gcc = next(c for c in found if c.name.endswith("(libgcc.a)"))
         self.assertEqual(gcc.package.split(":")[0], owners[libgcc])
         self.assertEqual(len(found), 2)
@@ -58,10 +53,9 @@ class LinkMapTest(unittest.TestCase):
                          f"{gcc_source[0]} (= {gcc_source[1]}), glibc (= {glibc.upstream_version})")
         self.assertIn(f"Provides: bundled(glibc) = {glibc.upstream_version}", packages.bundled_provides(found))
 
-    def lld_components(self, layout, *inputs):
-        """Runs the build's step on a map of lld's for ELF or of wasm-ld (layout "elf" or "wasm"),
-        whose column In names the inputs, each with one symbol's line below it, indented further
-        as lld indents them."""
+    def lld_map(self, layout: str, *inputs: tuple[str | Path, str]) -> Path:
+        """A map of lld's for ELF or of wasm-ld (layout "elf" or "wasm"), whose column In names the
+        inputs, each with one symbol's line below it, indented further as lld indents them."""
         columns = {"elf": ("             VMA              LMA     Size Align Out     In      Symbol",
                            "{0:16x} {0:16x} {1:8x} {2:5}"),
                    "wasm": ("    Addr      Off     Size Out     In      Symbol", "       - {0:8x} {1:8x}")}
@@ -72,33 +66,29 @@ class LinkMapTest(unittest.TestCase):
             lines.append(numbers.format(offset, 0x1c, 4) + f"                 {symbol}")
         link_map = self.tree / "program.map"
         link_map.write_text("\n".join(lines) + "\n", encoding="utf-8")
-        return subprocess.run(["cmake", f"-DBUILD_DIR={self.tree}", f"-DMAPS={link_map}",
-                               f"-DOUTPUT={self.tree / 'bundled_components.tsv'}", "-P", COMPONENTS_SCRIPT],
-                              capture_output=True, text=True, check=False)
+        return link_map
 
-    def test_an_lld_map_gives_the_c_library_and_gccs_runtime(self):
+    def test_an_lld_map_gives_the_c_library_and_gccs_runtime(self) -> None:
         crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
-        result = self.lld_components("elf", (crt1, ".text"), ("kantweg/kantweg.cpp.o", ".text"),
-                                     (f"{libc}(write.o)", ".text"), (f"{libgcc}(_muldi3.o)", ".text"))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        found = {c.upstream: c for c in facts.read_components(self.tree / "bundled_components.tsv")}
+        link_map = self.lld_map("elf", (crt1, ".text"), ("kantweg/kantweg.cpp.o", ".text"),
+                                (f"{libc}(write.o)", ".text"), (f"{libgcc}(_muldi3.o)", ".text"))
+        found = {c.upstream: c for c in components.find_components(self.tree, [link_map])}
         self.assertEqual(len(found), 2)
         self.assertEqual(found["glibc"].name, "GNU C Library (crt1.o, libc.a)")
         self.assertEqual(found["glibc"].package.split(":")[0], _dpkg("-S", str(libc)).split(":")[0])
         self.assertTrue(next(c for c in found.values() if c.upstream != "glibc").name.endswith("(libgcc.a)"))
 
-    def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self):
+    def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self) -> None:
         wasi = Path("/usr/lib/wasm32-wasi")
         if not (wasi / "libc++.a").exists():
             self.skipTest("needs Debian's wasi-libc and libc++-19-dev-wasm32")
         # A symbol's line that names a file is no input: libc++abi.a must not be taken from it.
-        result = self.lld_components("wasm", (wasi / "crt1-command.o", "_start"),
-                                     ("kantweg/kantweg.cpp.o", "main"), (f"{wasi}/libc.a(write.o)", "write"),
-                                     (f"{wasi}/libc++.a(string.cpp.o)", f"{wasi}/libc++abi.a(x.o):(y)"))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        components = facts.read_components(self.tree / "bundled_components.tsv")
-        found = {c.upstream: c for c in components}
-        self.assertEqual(len(components), 2)
+        link_map = self.lld_map("wasm", (wasi / "crt1-command.o", "_start"), ("kantweg/kantweg.cpp.o", "main"),
+                                (f"{wasi}/libc.a(write.o)", "write"),
+                                (f"{wasi}/libc++.a(string.cpp.o)", f"{wasi}/libc++abi.a(x.o):(y)"))
+        found_list = components.find_components(self.tree, [link_map])
+        found = {c.upstream: c for c in found_list}
+        self.assertEqual(len(found_list), 2)
         self.assertEqual(sorted(found), ["llvm-toolchain-19", "wasi-libc"])
         self.assertEqual(found["wasi-libc"].name, "wasi-libc (crt1-command.o, libc.a)")
         self.assertEqual(found["wasi-libc"].package, _dpkg("-S", str(wasi / "libc.a")).split(":")[0])
@@ -108,40 +98,37 @@ class LinkMapTest(unittest.TestCase):
         self.assertEqual(llvm.license, "Apache-2.0 WITH LLVM-exception")
         self.assertEqual(llvm.upstream_version, _dpkg("-W", "-f=${source:Version}", llvm.package))
 
-    def test_a_map_without_a_library_stops_it(self):
+    def test_a_map_without_a_library_stops_it(self) -> None:
         # Notices made of it would name nothing: the map is no program's, or its reader misses its lines.
-        cases = [("only the tree's own files", [("kantweg/kantweg.cpp.o", "main")],
-                  "show no file from outside the tree"),
-                 ("no input at all", [], "names no file that went into its program")]
+        cases: list[tuple[str, list[tuple[str | Path, str]], str]] = [
+            ("only the tree's own files", [("kantweg/kantweg.cpp.o", "main")], "show no file from outside the tree"),
+            ("no input at all", [], "names no file that went into its program")]
         for name, inputs, message in cases:
-            with self.subTest(name):
-                result = self.lld_components("wasm", *inputs)
-                self.assertNotEqual(result.returncode, 0)
-                self.assertIn(message, " ".join(result.stderr.split()))
-                self.assertFalse((self.tree / "bundled_components.tsv").exists())
+            with self.subTest(name), self.assertRaisesRegex(ReleaseError, message):
+                components.write_components(self.tree, [self.lld_map("wasm", *inputs)])
+            self.assertFalse((self.tree / components.COMPONENTS_NAME).exists())
 
-    def test_notices_of_no_library_are_not_written(self):
-        components = self.tree / "bundled_components.tsv"
-        components.write_text("", encoding="utf-8")
-        notices = self.tree / "THIRD-PARTY-NOTICES.txt"
-        result = subprocess.run(["cmake", f"-DCOMPONENTS={components}", f"-DOUTPUT={notices}", "-DPACKAGE=p",
-                                 "-DVERSION=1", f"-DSOURCE_DIR={facts.SOURCE_DIR}", "-P",
-                                 facts.SOURCE_DIR / "cmake" / "notices.cmake"],
-                                capture_output=True, text=True, check=False)
-        self.assertNotEqual(result.returncode, 0)
-        self.assertIn("names no library", " ".join(result.stderr.split()))
-        self.assertFalse(notices.exists())
+    def test_programs_of_other_libraries_stop_it(self) -> None:
+        crt1, libc = _compiler_file("crt1.o"), _compiler_file("libc.a")
+        first = self.lld_map("elf", (crt1, ".text"), (f"{libc}(write.o)", ".text"))
+        second = first.with_name("second.map")
+        first.rename(second)
+        first = self.lld_map("elf", (crt1, ".text"))
+        with self.assertRaisesRegex(ReleaseError, "links other library files than"):
+            components.find_components(self.tree, [first, second])
 
-    def test_a_file_no_package_holds_stops_it(self):
+    def test_notices_of_no_library_are_not_written(self) -> None:
+        with self.assertRaisesRegex(ReleaseError, "name no library"):
+            notices.notices_text(self.tree, facts.read_package(), [], lock.read_lock())
+
+    def test_a_file_no_package_holds_stops_it(self) -> None:
         stray = self.tree.parent / f"{self.tree.name}-libstray.a"
         stray.write_bytes(b"!<arch>\n")
         self.addCleanup(stray.unlink)
-        result = self.components(stray)
-        self.assertNotEqual(result.returncode, 0)
-        self.assertIn("names no package for some of", result.stderr)
-        self.assertIn(str(stray), result.stderr)
+        with self.assertRaisesRegex(ReleaseError, f"names no package for some of {stray}"):
+            self.components(stray)
 
-    def test_a_package_no_library_is_known_for_stops_it(self):
+    def test_a_package_no_library_is_known_for_stops_it(self) -> None:
         # A package of our own making, installed by dpkg into the tree's root as a build installs
         # the C library it unpacks.
         package = self.tree / "package"
@@ -157,41 +144,41 @@ class LinkMapTest(unittest.TestCase):
             """), encoding="utf-8")
         deb = self.tree / "libexample-dev_1.0-1_all.deb"
         subprocess.run(["dpkg-deb", "--root-owner-group", "--build", package, deb], capture_output=True, check=True)
-        install = self.tree / "install.cmake"
-        install.write_text(f"include({facts.SOURCE_DIR}/cmake/debian_packages.cmake)\n"
-                           f"install_into_tree({self.tree} {deb})\n", encoding="utf-8")
-        subprocess.run(["cmake", "-P", install], capture_output=True, check=True)
-        result = self.components(self.tree / "debian-packages" / "root" / "usr" / "lib" / "libexample.a")
-        self.assertNotEqual(result.returncode, 0)
-        self.assertIn("The programs hold files of libexample-dev (libexample.a), whose library", result.stderr)
-        self.assertIn("libraries.json does not know", result.stderr)
+        debian_tools.install_into_tree(self.tree, [deb])
+        installed = debian_tools.package_facts("libexample-dev", debian_tools.tree_databases([self.tree]))
+        self.assertEqual((installed.version, installed.copyright),
+                         ("1.0-1", self.tree / "debian-packages/root/usr/share/doc/libexample-dev/copyright"))
+        with self.assertRaisesRegex(ReleaseError, r"The programs hold files of libexample-dev \(libexample.a\), whose "
+                                                  r"library .*libraries.json does not know"):
+            self.components(self.tree / "debian-packages" / "root" / "usr" / "lib" / "libexample.a")
 
 
-class ComponentsTableTest(unittest.TestCase):
-    """The build's reader of the components table, which the notices are made from."""
+class NoticesTest(unittest.TestCase):
+    """The notices of the components of the tests' fixture, and their check."""
 
-    def read(self, text):
-        with tempfile.TemporaryDirectory() as folder:
-            table, script = Path(folder) / "bundled_components.tsv", Path(folder) / "read.cmake"
-            table.write_text(text, encoding="utf-8")
-            script.write_text(f"include({COMPONENTS_SCRIPT})\nread_bundled_components({table} component)\n"
-                              "message(STATUS \"${component_COUNT} ${component_0_UPSTREAM}\")\n", encoding="utf-8")
-            return subprocess.run(["cmake", "-P", script], capture_output=True, text=True, check=False)
+    def test_each_library_its_copyright_and_the_lgpl_exactly_once(self) -> None:
+        found = facts.read_components(Path(__file__).parent / "fixtures" / "bundled_components.tsv")
+        package = facts.read_package()
+        with tempfile.TemporaryDirectory() as tree:
+            text = notices.notices_text(tree, package, found, {})
+        for component in found:
+            self.assertIn(f"- {component.name}\n  version {component.upstream_version} of Debian's "
+                          f"{component.upstream}, license {component.license},\n", text)
+        lgpl = [component for component in found if component.is_lgpl]
+        self.assertEqual(text.count("The programs are linked with the library"), len({c.upstream for c in lgpl}))
+        self.assertEqual(text.count("======== The GNU Lesser General Public License, version 2.1\n"), 1 if lgpl else 0)
+        self.assertIn(f"in {package.release}.tar.gz.", text)
+        self.assertIn(Path("/usr/share/common-licenses/LGPL-2.1").read_text(encoding="utf-8"), text)
 
-    def test_each_line_is_a_component(self):
-        result = self.read((Path(__file__).parent / "fixtures" / "bundled_components.tsv").read_text(encoding="utf-8"))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("-- 3 gcc-12", result.stdout)
-
-    def test_an_empty_or_short_table_stops_the_build(self):
-        line = (Path(__file__).parent / "fixtures" / "bundled_components.tsv").read_text(encoding="utf-8").split("\n")[0]
-        for name, text, message in [("empty", "", "names no library"),
-                                    ("a field short", line.rsplit("\t", 1)[0] + "\n", ":1 is no component"),
-                                    ("a field empty", line.replace("\tgcc-12\t", "\t\t", 1) + "\n", ":1 is no component")]:
-            with self.subTest(name):
-                result = self.read(text)
-                self.assertNotEqual(result.returncode, 0)
-                self.assertIn(message, " ".join(result.stderr.split()))
+    def test_the_lgpl_is_said_as_its_license_expression_names_it(self) -> None:
+        cases = [("LGPL-2.1-or-later", "version 2.1 or (at your option) any later version", ["2.1"]),
+                 ("LGPL-3.0-only", "version 3", ["3.0"]), ("MIT AND LGPL-2.0+", "version 2 or (at your option) any "
+                                                                             "later version", ["2.0"]),
+                 ("GPL-3.0-or-later WITH GCC-exception-3.1", "", [])]
+        for license, terms, versions in cases:
+            with self.subTest(license):
+                self.assertEqual((facts.lgpl_terms(license), facts.lgpl_versions(license)), (terms, versions))
+        self.assertEqual(notices.lgpl_license_file("3.0"), Path("/usr/share/common-licenses/LGPL-3"))
 
 
 if __name__ == "__main__":

@@ -12,18 +12,18 @@ FIXTURES = Path(__file__).parent / "fixtures"
 
 
 class TemporaryFiles(unittest.TestCase):
-    def setUp(self):
+    def setUp(self) -> None:
         self.folder = tempfile.TemporaryDirectory()
         self.addCleanup(self.folder.cleanup)
 
-    def write(self, name, text):
+    def write(self, name: str, text: str) -> Path:
         path = Path(self.folder.name) / name
         path.write_text(text, encoding="utf-8")
         return path
 
 
 class ComponentsTest(TemporaryFiles):
-    def test_each_line_is_one_library_of_its_package(self):
+    def test_each_line_is_one_library_of_its_package(self) -> None:
         components = facts.read_components(FIXTURES / "bundled_components.tsv")
         self.assertEqual([c.package for c in components],
                          ["libgcc-12-dev:amd64", "libstdc++-12-dev:amd64", "libc6-dev:amd64"])
@@ -32,7 +32,7 @@ class ComponentsTest(TemporaryFiles):
                          ("glibc", "2.36-9+deb12u15", "LGPL-2.1-or-later"))
         self.assertEqual([c.is_lgpl for c in components], [False, False, True])
 
-    def test_unusable_tables_fail_saying_why(self):
+    def test_unusable_tables_fail_saying_why(self) -> None:
         line = (FIXTURES / "bundled_components.tsv").read_text(encoding="utf-8").splitlines()[0]
         cases = [
             ("empty", "", "names no library"),
@@ -45,13 +45,13 @@ class ComponentsTest(TemporaryFiles):
                 with self.assertRaisesRegex(ReleaseError, message):
                     facts.read_components(self.write("components.tsv", text))
 
-    def test_a_missing_table_says_to_build_the_tree(self):
+    def test_a_missing_table_says_to_build_the_tree(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "build the release tree first"):
             facts.read_components(Path(self.folder.name) / "none.tsv")
 
 
 class PlatformsTest(TemporaryFiles):
-    def test_the_projects_table_names_each_platforms_packages(self):
+    def test_the_projects_table_names_each_platforms_packages(self) -> None:
         platforms = facts.read_platforms()
         self.assertIn("linux-x86_64", platforms)
         for platform in platforms.values():
@@ -60,7 +60,7 @@ class PlatformsTest(TemporaryFiles):
         self.assertEqual(platforms["linux-armel"].debian, ("armhf", "armel"))
         self.assertEqual(platforms["windows"].rpm, "")
 
-    def test_a_malformed_table_names_the_platform_and_field(self):
+    def test_a_malformed_table_names_the_platform_and_field(self) -> None:
         entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "debian": ["x"], "rpm": ""}
         cases = [
             ("no JSON", "{", "is no JSON"),
@@ -77,17 +77,17 @@ class PlatformsTest(TemporaryFiles):
 
 
 class PackageTest(TemporaryFiles):
-    def test_the_projects_facts_are_read_whole(self):
+    def test_the_projects_facts_are_read_whole(self) -> None:
         package = facts.read_package()
         self.assertEqual(package.release, f"{package.name}-{package.version}-{package.revision}")
         self.assertIn("", package.description)
 
-    def test_the_package_release_is_the_newest_changelog_entrys(self):
+    def test_the_package_release_is_the_newest_changelog_entrys(self) -> None:
         package = facts.read_package(changelog_path=FIXTURES / "changelog")
         self.assertEqual((package.version, package.revision, package.package_version), ("1.0.0", "1", "1.0.0-1"))
         self.assertEqual(package.release, "kantweg-senkweg-1.0.0-1")
 
-    def test_a_changelog_entry_that_is_no_package_release_of_the_version_fails(self):
+    def test_a_changelog_entry_that_is_no_package_release_of_the_version_fails(self) -> None:
         entry = (FIXTURES / "changelog").read_text(encoding="utf-8")
         cases = [
             ("no revision, a native version", "(1.0.0)"),
@@ -106,7 +106,7 @@ class PackageTest(TemporaryFiles):
         with self.assertRaisesRegex(ReleaseError, "not other 1.0.0-1"):
             facts.read_package(changelog_path=other)
 
-    def test_a_missing_fact_is_named(self):
+    def test_a_missing_fact_is_named(self) -> None:
         facts_text = json.dumps({"name": "p", "version": "1", "maintainer": "m", "summary": "s"})
         with self.assertRaisesRegex(ReleaseError, "needs \"description\""):
             facts.read_package(self.write("release.json", facts_text))
@@ -116,14 +116,14 @@ class ChangelogTest(TemporaryFiles):
     package = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=(),
                             revision="1")
 
-    def test_the_newest_entry_gives_rpms_items_author_and_day(self):
+    def test_the_newest_entry_gives_rpms_items_author_and_day(self) -> None:
         entry = facts.read_newest_changelog_entry(self.package, FIXTURES / "changelog")
         self.assertEqual(entry.items, ("- First release, for every platform.", "- Second item, which runs on to",
                                        "  a second line."))
         self.assertEqual(entry.author, "Example Maintainers <maintainers@example.org>")
         self.assertEqual(entry.rpm_day, "Fri Dec 4 2026")
 
-    def test_an_entry_of_another_version_or_none_fails(self):
+    def test_an_entry_of_another_version_or_none_fails(self) -> None:
         other = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=(),
                               revision="2")
         with self.assertRaisesRegex(ReleaseError, "must begin with an entry for kantweg-senkweg 1.0.0-2"):
@@ -133,13 +133,13 @@ class ChangelogTest(TemporaryFiles):
 
 
 class TreeRecordTest(TemporaryFiles):
-    def test_a_record_reads_back_as_written(self):
+    def test_a_record_reads_back_as_written(self) -> None:
         record = facts.TreeRecord(platform="linux-x86_64", files=("a.tar.gz", "a.deb"),
                                   programs=(facts.Program("kantweg", "00" * 32),))
         facts.write_tree_record(self.folder.name, record)
         self.assertEqual(facts.read_tree_record(self.folder.name), record)
 
-    def test_a_tree_without_its_packages_says_to_make_them(self):
+    def test_a_tree_without_its_packages_says_to_make_them(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "make that tree's packages first"):
             facts.read_tree_record(self.folder.name)
         self.write(facts.RECORD_NAME, json.dumps({"platform": "p", "files": [], "programs": []}))

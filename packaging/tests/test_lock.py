@@ -7,11 +7,12 @@ import shutil
 import tempfile
 import unittest
 from pathlib import Path
+from typing import Any
 from unittest import mock
 
 import debian.changelog
 
-from release import ReleaseError, debian as debian_tools, facts, lock
+from release import ReleaseError, debian_tools, facts, lock
 
 FIXTURES = Path(__file__).parent / "fixtures"
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="Example Maintainers <m@example.org>",
@@ -21,23 +22,23 @@ WHEN = 1797379200
 
 
 class Folder(unittest.TestCase):
-    def setUp(self):
+    def setUp(self) -> None:
         self.folder = Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.folder)
 
-    def write(self, name, text):
+    def write(self, name: str, text: str) -> Path:
         (self.folder / name).write_text(text, encoding="utf-8")
         return self.folder / name
 
 
 class ReadLockTest(Folder):
-    def test_each_entry_is_a_package_its_version_and_its_debian_release(self):
+    def test_each_entry_is_a_package_its_version_and_its_debian_release(self) -> None:
         locked = lock.read_lock(FIXTURES / "debian-packages.lock.json")
         self.assertEqual(list(locked), ["binutils-x86-64-linux-gnu", "libc6-dev:amd64", "libc6-dev:riscv64",
                                         "libstdc++-12-dev:amd64"])
         self.assertEqual(locked["libc6-dev:riscv64"], lock.LockedPackage("libc6-dev:riscv64", "2.41-12+deb13u5", "trixie"))
 
-    def test_unusable_locks_fail_saying_why(self):
+    def test_unusable_locks_fail_saying_why(self) -> None:
         entry = {"package": "dpkg", "version": "1.21.22", "debian": "bookworm"}
         cases = [
             ("no JSON", "{", "is no JSON"),
@@ -53,14 +54,14 @@ class ReadLockTest(Folder):
                 with self.assertRaisesRegex(ReleaseError, message):
                     lock.read_lock(self.write("lock.json", text))
 
-    def test_the_written_lock_reads_back_sorted_one_entry_a_line(self):
+    def test_the_written_lock_reads_back_sorted_one_entry_a_line(self) -> None:
         locked = lock.read_lock(FIXTURES / "debian-packages.lock.json")
         reversed_lock = dict(reversed(list(locked.items())))
         text = lock.lock_text(reversed_lock)
         self.assertEqual(lock.read_lock(self.write("lock.json", text)), locked)
         self.assertEqual(text, (FIXTURES / "debian-packages.lock.json").read_text(encoding="utf-8"))
 
-    def test_the_projects_lock_reads(self):
+    def test_the_projects_lock_reads(self) -> None:
         locked = lock.read_lock()
         self.assertIn("libc6-dev:amd64", locked)
         self.assertEqual(lock.lock_text(locked), lock.LOCK_FILE.read_text(encoding="utf-8"))
@@ -71,11 +72,11 @@ class ComparisonTest(unittest.TestCase):
     current = {"binutils-x86-64-linux-gnu": ["2.40-2"], "libc6-dev:amd64": ["2.36-9+deb12u14"],
                "libc6-dev:riscv64": ["2.41-12+deb13u5"], "libstdc++-12-dev:amd64": ["12.2.0-14+deb12u1"]}
 
-    def test_packages_at_the_newest_version_served_are_current(self):
+    def test_packages_at_the_newest_version_served_are_current(self) -> None:
         self.assertEqual(lock.stale_packages(self.locked, self.current), [])
 
-    def test_each_package_behind_or_no_longer_served_is_named(self):
-        cases = [
+    def test_each_package_behind_or_no_longer_served_is_named(self) -> None:
+        cases: list[tuple[str, str, list[str], lock.Stale]] = [
             ("a newer version beside the locked one", "libc6-dev:amd64", ["2.36-9+deb12u14", "2.36-9+deb12u15"],
              lock.Stale("libc6-dev:amd64", "2.36-9+deb12u14", "2.36-9+deb12u15", True)),
             ("the locked version replaced", "libc6-dev:riscv64", ["2.41-12+deb13u6"],
@@ -89,12 +90,12 @@ class ComparisonTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(lock.stale_packages(self.locked, {**self.current, package: versions}), [stale])
 
-    def test_versions_compare_as_debian_orders_them(self):
+    def test_versions_compare_as_debian_orders_them(self) -> None:
         # A string comparison would take 12.2.0-9 for newer than 12.2.0-14.
         offered = {**self.current, "libstdc++-12-dev:amd64": ["12.2.0-9", "12.2.0-14+deb12u1"]}
         self.assertEqual(lock.stale_packages(self.locked, offered), [])
 
-    def test_the_report_names_each_package_and_the_command_that_updates_the_lock(self):
+    def test_the_report_names_each_package_and_the_command_that_updates_the_lock(self) -> None:
         report = lock.stale_report([lock.Stale("libc6-dev:amd64", "2.36-9+deb12u14", "2.36-9+deb12u15", True),
                                     lock.Stale("dpkg", "1.21.22", "1.21.23", False),
                                     lock.Stale("gone", "1", None, False)])
@@ -103,52 +104,50 @@ class ComparisonTest(unittest.TestCase):
         self.assertRegex(report, r"gone +locked 1: Debian serves no version of it")
         self.assertTrue(report.endswith(lock.UPDATE_COMMAND))
 
-    def test_the_updated_lock_takes_the_newest_version_and_names_each_change(self):
+    def test_the_updated_lock_takes_the_newest_version_and_names_each_change(self) -> None:
         offered = {**self.current, "libc6-dev:amd64": ["2.36-9+deb12u15", "2.36-9+deb12u14"]}
         new, changes = lock.updated(self.locked, offered)
         self.assertEqual(changes, [("libc6-dev:amd64", "2.36-9+deb12u14", "2.36-9+deb12u15")])
         self.assertEqual(new["libc6-dev:amd64"].version, "2.36-9+deb12u15")
         self.assertEqual(new["libc6-dev:riscv64"], self.locked["libc6-dev:riscv64"])
 
-    def test_a_package_debian_no_longer_has_cannot_be_updated(self):
+    def test_a_package_debian_no_longer_has_cannot_be_updated(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "Debian trixie serves no version of libc6-dev:riscv64"):
             lock.updated(self.locked, {**self.current, "libc6-dev:riscv64": []})
 
 
-class MadisonTest(unittest.TestCase):
-    text = (FIXTURES / "madison.txt").read_text(encoding="utf-8")
+class ServedVersionsTest(unittest.TestCase):
+    # A package's versions in apt's cache, newest first, each with the codenames of the suites that serve it.
+    libc = [("2.40-3", ["bookworm-backports"]), ("2.36-9+deb12u15", ["bookworm-security"]),
+            ("2.36-9+deb12u14", ["bookworm", "bookworm-updates"]), ("2.36-9+deb12u14", ["bookworm"])]
 
-    def test_only_the_suites_of_the_release_count(self):
-        offered = debian_tools.madison_versions(self.text, ["libc6-dev:amd64", "nodejs"], "bookworm", "amd64")
-        # Not backports' 2.40-3, nor another project's nodejs.
-        self.assertEqual(offered, {"libc6-dev:amd64": ["2.36-9+deb12u15", "2.36-9+deb12u14"],
-                                   "nodejs": ["18.19.0+dfsg-6~deb12u2"]})
+    def test_only_the_suites_of_the_release_count_each_version_once(self) -> None:
+        cases = [("its own, its updates and its security suite", "bookworm", self.libc,
+                  ["2.36-9+deb12u15", "2.36-9+deb12u14"]),
+                 ("another project's suite", "bookworm", [("20.19.0-1nodesource1", ["nodistro"])], []),
+                 ("another release", "trixie", self.libc, []),
+                 ("a version in two suites", "trixie",
+                  [("6.12.121-1", ["trixie-security"]), ("6.12.117-1", ["trixie", "trixie-security"])],
+                  ["6.12.121-1", "6.12.117-1"])]
+        for name, release, versions, served in cases:
+            with self.subTest(name):
+                self.assertEqual(debian_tools.served_versions(versions, release), served)
 
-    def test_packages_are_named_as_asked_each_version_once(self):
-        names = ["libc6-dev:armel", "libbinutils", "mingw-w64-common", "no-such-package"]
-        self.assertEqual(debian_tools.madison_versions(self.text, names, "bookworm", "amd64"),
-                         {"libc6-dev:armel": ["2.36-9+deb12u14"], "libbinutils": ["2.40-2"],
-                          "mingw-w64-common": ["10.0.0-3"], "no-such-package": []})
-
-    def test_a_package_of_all_architectures_is_named_as_asked(self):
-        # madison names it without ":all", as it does a package of the machine's own architecture.
-        offered = debian_tools.madison_versions(self.text, ["linux-libc-dev:all", "libc6-dev:riscv64"], "trixie",
-                                                "amd64")
-        self.assertEqual(offered, {"linux-libc-dev:all": ["6.12.121-1", "6.12.117-1"],
-                                   "libc6-dev:riscv64": ["2.41-12+deb13u6"]})
-
-    def test_another_release_offers_nothing_of_these_lines(self):
-        offered = debian_tools.madison_versions(self.text, ["libc6-dev:amd64"], "trixie", "amd64")
-        self.assertEqual(offered, {"libc6-dev:amd64": []})
+    def test_apts_cache_names_each_package_as_asked(self) -> None:
+        # This machine's own cache, by python3-apt: a package it does not know is served in no version.
+        offered = debian_tools.offered_versions(["no-such-package-of-debian", "dpkg:all"], "bookworm")
+        self.assertEqual(list(offered), ["no-such-package-of-debian", "dpkg:all"])
+        self.assertEqual(offered["no-such-package-of-debian"], [])
+        self.assertTrue(all(isinstance(version, str) for version in offered["dpkg:all"]))
 
 
 class AptOptionsTest(unittest.TestCase):
-    def test_the_machines_own_release_needs_no_options(self):
+    def test_the_machines_own_release_needs_no_options(self) -> None:
         for release in ("", "bookworm"):
             with self.subTest(release):
                 self.assertEqual(debian_tools.apt_options(release), [])
 
-    def test_another_release_is_asked_through_the_trees_sources_and_the_users_cache(self):
+    def test_another_release_is_asked_through_the_trees_sources_and_the_users_cache(self) -> None:
         with mock.patch.dict("os.environ", {"XDG_CACHE_HOME": "/cache"}):
             options = debian_tools.apt_options("trixie")
         settings = dict(option.split("=", 1) for option in options[1::2])
@@ -162,20 +161,21 @@ class AptOptionsTest(unittest.TestCase):
 
 
 class PackageReleaseTest(unittest.TestCase):
-    def test_the_next_package_release_counts_up_from_the_newest_entry(self):
+    def test_the_next_package_release_counts_up_from_the_newest_entry(self) -> None:
         cases = [("1.0.0", "1.0.0-2"), ("1.0.0-1", "1.0.0-2"), ("1.0.0-9", "1.0.0-10")]
         for newest, following in cases:
             with self.subTest(newest):
                 self.assertEqual(lock.next_package_release(newest, PACKAGE), following)
 
-    def test_an_entry_of_another_version_or_revision_is_refused(self):
+    def test_an_entry_of_another_version_or_revision_is_refused(self) -> None:
         for newest in ("0.9.0-3", "1.0.0-1a", "1.0.0-1-2", "1.0.0~rc1"):
             with self.subTest(newest):
                 with self.assertRaisesRegex(ReleaseError, f"version {re.escape(newest)}, not of 1.0.0"):
                     lock.next_package_release(newest, PACKAGE)
 
-    def test_the_entry_names_each_library_with_its_new_version_and_every_platform(self):
-        libraries = [(re.compile("^libc6-dev"), "GNU C Library"), (re.compile("^libstdc"), "GCC runtime libraries")]
+    def test_the_entry_names_each_library_with_its_new_version_and_every_platform(self) -> None:
+        libraries = [facts.Library("glibc", "GNU C Library", "LGPL-2.1-or-later", re.compile("^libc6-dev")),
+                     facts.Library("gcc-12", "GCC runtime libraries", "GPL-3.0-or-later", re.compile("^libstdc"))]
         changes = [("binutils-x86-64-linux-gnu", "2.40-2", "2.40-3"),
                    ("libc6-dev:amd64", "2.36-9+deb12u14", "2.36-9+deb12u15")]
         text = lock.changelog_entry(PACKAGE, "1.0.0-2", changes, ["Linux on x86-64", "Windows, 64-bit"], libraries,
@@ -192,7 +192,7 @@ class PackageReleaseTest(unittest.TestCase):
 
 
 class UpdateTest(Folder):
-    def setUp(self):
+    def setUp(self) -> None:
         super().setUp()
         self.lock_file = self.folder / "lock.json"
         shutil.copyfile(FIXTURES / "debian-packages.lock.json", self.lock_file)
@@ -200,12 +200,12 @@ class UpdateTest(Folder):
         shutil.copyfile(FIXTURES / "changelog", self.changelog)
         self.offered = {entry.package: [entry.version] for entry in lock.read_lock(self.lock_file).values()}
 
-    def update(self, **options):
+    def update(self, **options: Any) -> list[tuple[str, str, str]]:
         with mock.patch.object(lock, "offered_versions", return_value=self.offered):
             return lock.update(self.lock_file, self.changelog, package=PACKAGE, titles=["Linux on riscv64"],
                                when=WHEN, **options)
 
-    def test_a_newer_version_goes_into_the_lock_and_a_new_changelog_entry(self):
+    def test_a_newer_version_goes_into_the_lock_and_a_new_changelog_entry(self) -> None:
         self.offered["libc6-dev:riscv64"] = ["2.41-12+deb13u5", "2.41-12+deb13u6"]
         old_changelog = self.changelog.read_text(encoding="utf-8")
         self.assertEqual(self.update(), [("libc6-dev:riscv64", "2.41-12+deb13u5", "2.41-12+deb13u6")])
@@ -215,17 +215,17 @@ class UpdateTest(Folder):
         self.assertIn("    - GNU C Library: libc6-dev:riscv64 2.41-12+deb13u6", changelog[0].changes())
         self.assertTrue(self.changelog.read_text(encoding="utf-8").endswith(old_changelog))
 
-    def test_a_current_lock_changes_nothing(self):
+    def test_a_current_lock_changes_nothing(self) -> None:
         lock_text, changelog = self.lock_file.read_bytes(), self.changelog.read_bytes()
         self.assertEqual(self.update(), [])
         self.assertEqual((self.lock_file.read_bytes(), self.changelog.read_bytes()), (lock_text, changelog))
 
-    def test_a_package_added_is_locked_at_its_newest_version(self):
+    def test_a_package_added_is_locked_at_its_newest_version(self) -> None:
         self.offered["dpkg"] = ["1.21.22", "1.21.23"]
         self.assertEqual(self.update(added=["dpkg"]), [("dpkg", "", "1.21.23")])
         self.assertEqual(lock.read_lock(self.lock_file)["dpkg"], lock.LockedPackage("dpkg", "1.21.23", "bookworm"))
 
-    def test_a_package_locked_already_cannot_be_added(self):
+    def test_a_package_locked_already_cannot_be_added(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "libc6-dev:amd64 is locked already"):
             self.update(added=["libc6-dev:amd64"])
 

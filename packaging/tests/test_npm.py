@@ -17,7 +17,7 @@ PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="M <
 
 
 class NpmVersionTest(unittest.TestCase):
-    def test_only_a_plain_version_goes_to_npm_its_package_release_in_the_patch(self):
+    def test_only_a_plain_version_goes_to_npm_its_package_release_in_the_patch(self) -> None:
         # npm sorts 1.0.0-2 before 1.0.0: a package release number appended would read as older.
         cases = [("plain", "1.0.0", "1", "1.0.0"), ("later", "2.10.3", "1", "2.10.3000"),
                  ("a rebuild", "1.0.0", "2", "1.0.1"), ("the last rebuild it holds", "1.0.0", "1000", "1.0.999"),
@@ -35,7 +35,7 @@ class NpmVersionTest(unittest.TestCase):
 
 
 class PackageJsonTest(unittest.TestCase):
-    def test_it_names_a_command_per_program_its_pages_and_the_tested_node(self):
+    def test_it_names_a_command_per_program_its_pages_and_the_tested_node(self) -> None:
         manifest = json.loads(npm.package_json(PACKAGE, ["kantweg", "senkweg"], ["kantweg.1", "senkweg.1"]))
         npm_facts = facts.read_npm_facts()
         self.assertEqual((manifest["name"], manifest["version"], manifest["description"], manifest["author"]),
@@ -45,7 +45,7 @@ class PackageJsonTest(unittest.TestCase):
         self.assertEqual(manifest["engines"], {"node": npm_facts.node})
         self.assertEqual(manifest["license"], npm_facts.license)
 
-    def test_malformed_npm_facts_say_what_they_lack(self):
+    def test_malformed_npm_facts_say_what_they_lack(self) -> None:
         cases = [("no engines", {"license": "x"}, "needs \"node\""),
                  ("no lower bound", {"license": "x", "engines": {"node": "18"}}, "as \">=VERSION\""),
                  ("no license", {"engines": {"node": ">=18.0.0"}}, "needs \"license\"")]
@@ -60,7 +60,7 @@ class PackageJsonTest(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("npm"), "needs npm")
 class PackTest(unittest.TestCase):
-    def pack(self, folder, umask):
+    def pack(self, folder: Path, umask: int) -> Path:
         """Packs a small install of two programs below folder, with the umask given."""
         install = folder / "install"
         for path, content in [("bin/kantweg.wasm", b"\0asm k"), ("bin/senkweg.wasm", b"\0asm s"),
@@ -73,12 +73,12 @@ class PackTest(unittest.TestCase):
         old_umask = os.umask(umask)
         try:
             name = npm.pack(PACKAGE, install, facts.SOURCE_DIR / "README.md", folder / "THIRD-PARTY-NOTICES.txt",
-                            folder / "stage", output, shutil.which("npm"))
+                            folder / "stage", output, shutil.which("npm") or "npm")
         finally:
             os.umask(old_umask)
         return output / name
 
-    def test_two_packs_give_the_same_bytes_with_executable_commands(self):
+    def test_two_packs_give_the_same_bytes_with_executable_commands(self) -> None:
         with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
             one = self.pack(Path(first), 0o022)
             other = self.pack(Path(second) / "at" / "a" / "longer" / "path", 0o077)

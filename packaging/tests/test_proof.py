@@ -1,6 +1,7 @@
 """The reproducibility proof's comparisons, and the one way a folder is packed, on small folders."""
 
 import hashlib
+import json
 import os
 import shutil
 import tempfile
@@ -16,10 +17,10 @@ FIXTURES = Path(__file__).parent / "fixtures"
 class BuildinfoDifferencesTest(unittest.TestCase):
     recorded = (FIXTURES / "release.buildinfo").read_text(encoding="utf-8")
 
-    def test_the_same_record_differs_nowhere(self):
+    def test_the_same_record_differs_nowhere(self) -> None:
         self.assertEqual(proof.differences(self.recorded, self.recorded), [])
 
-    def test_each_changed_package_field_and_variable_is_named(self):
+    def test_each_changed_package_field_and_variable_is_named(self) -> None:
         here = (self.recorded.replace("libc6-dev:amd64 (= 2.36-9+deb12u15)", "libc6-dev:amd64 (= 0)")
                 .replace("Build-Architecture: amd64", "Build-Architecture: arm64")
                 .replace(' SOURCE_DATE_EPOCH="1797465600"', ' SOURCE_DATE_EPOCH="1"')
@@ -29,8 +30,29 @@ class BuildinfoDifferencesTest(unittest.TestCase):
             ("cmake", "3.25.1-1", "(none)"), ("libc6-dev:amd64", "2.36-9+deb12u15", "0")])
 
 
+    def test_each_entry_is_read_as_the_checks_ask_for_it(self) -> None:
+        cases = [("Source-Commit", "0123456789abcdef0123456789abcdef01234567"), ("SOURCE_DATE_EPOCH", "1797465600"),
+                 ("libc6-dev:amd64", "2.36-9+deb12u15"), ("g++-12", "12.2.0-14+deb12u1")]
+        for name, value in cases:
+            with self.subTest(name):
+                self.assertEqual(proof.buildinfo_entry(self.recorded, name), value)
+        with self.assertRaisesRegex(ReleaseError, "records no RELEASE_SIGNING_TIME"):
+            proof.buildinfo_entry(self.recorded, "RELEASE_SIGNING_TIME")
+
+    def test_its_json_keeps_the_build_environments_order(self) -> None:
+        found = json.loads(proof.buildinfo_json(self.recorded))
+        self.assertEqual(found["packages"], [["cmake", "3.25.1-1"], ["g++-12", "12.2.0-14+deb12u1"],
+                                             ["libc6-dev:amd64", "2.36-9+deb12u15"]])
+        self.assertEqual(found["fields"]["Build-Architecture"], "amd64")
+        self.assertEqual(found["environment"], {"SOURCE_DATE_EPOCH": "1797465600"})
+
+    def test_a_package_at_no_exact_version_is_refused(self) -> None:
+        with self.assertRaisesRegex(ReleaseError, "records cmake at no exact version"):
+            proof.buildinfo_entries(self.recorded.replace("cmake (= 3.25.1-1)", "cmake (>= 3.25)"))
+
+
 class CompareTest(unittest.TestCase):
-    def setUp(self):
+    def setUp(self) -> None:
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.top = Path(folder.name)
@@ -38,7 +60,7 @@ class CompareTest(unittest.TestCase):
         self.second = self.top / "second" / "build" / "packages"
         shutil.copytree(self.first, self.second)
 
-    def release(self, name, files):
+    def release(self, name: str, files: dict[str, bytes | None]) -> Path:
         folder = self.top / name / "build" / "packages"
         folder.mkdir(parents=True)
         for file, content in files.items():
@@ -53,12 +75,12 @@ class CompareTest(unittest.TestCase):
         (folder / "p-SHA256SUMS").write_text(sums, encoding="utf-8")
         return folder
 
-    def test_the_same_files_pass_with_their_sizes_and_checksums(self):
+    def test_the_same_files_pass_with_their_sizes_and_checksums(self) -> None:
         listed = proof.compare(self.first, self.second)
         self.assertEqual([name for name, _, _ in listed], ["p-SHA256SUMS", "p.tar", "p.txt"])
         self.assertEqual(listed[2][1:], (5, hashlib.sha256(b"text\n").hexdigest()))
 
-    def test_each_fault_of_the_proof_is_named(self):
+    def test_each_fault_of_the_proof_is_named(self) -> None:
         cases = [
             ("a file differs", lambda: (self.second / "p.txt").write_bytes(b"other\n"),
              "different release files: p.txt"),
@@ -81,7 +103,7 @@ class CompareTest(unittest.TestCase):
 
 
 class PackFolderTest(unittest.TestCase):
-    def test_the_same_files_give_the_same_bytes_whatever_their_times_modes_and_the_umask(self):
+    def test_the_same_files_give_the_same_bytes_whatever_their_times_modes_and_the_umask(self) -> None:
         packed = []
         for umask, mode, time in ((0o022, 0o644, 1), (0o077, 0o600, 2_000_000_000)):
             with tempfile.TemporaryDirectory() as work:

@@ -1,15 +1,19 @@
 // Runs both programs in the web page in Chromium, Firefox and WebKit, from a
 // server on 127.0.0.1 and opened as a file: the page's lines must be the
-// program's, then Enter (the key or the button) must end it with status 0.
+// program's, Enter (the key or the button) must end it with status 0, and the
+// drawing must show what it printed; on four screens, under two servers'
+// policies and none, with JavaScript off, in both languages, and to axe-core.
 //   WEB_PAGE=build/test/wasm32-wasi/web/index.html node --test
+// (WEB_ENGINES=Chromium,Firefox names the engines to run, all three unless given.)
 // Each browser is found on PATH, or where CHROMIUM, FIREFOX or
 // WEBKIT_MINIBROWSER says; WebKit's MiniBrowser runs under xvfb-run.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join, resolve } from 'node:path';
+import { basename, delimiter, dirname, extname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -18,7 +22,11 @@ const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const page = process.env.WEB_PAGE;
 assert.ok(page && existsSync(page),
           'WEB_PAGE must name the page the WebAssembly tree builds, e.g. build/test/wasm32-wasi/web/index.html');
-const pageBytes = readFileSync(page);
+// The page is its folder's .html, .js and .css files, as the release packs them.
+const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const pageFiles = new Map(readdirSync(dirname(page)).filter((name) => extname(name) in contentTypes)
+    .map((name) => [name, readFileSync(join(dirname(page), name))]));
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const runningAsRoot = process.getuid?.() === 0;
 // How long a page may take to reach the state a step waits for.
 const stepTimeout = 20000;
@@ -35,16 +43,40 @@ function expectedLines(program) {
     return text.slice(0, -2).split('\r\n');
 }
 
-// A server of the one page, on 127.0.0.1, for the test's run alone.
+// The policies a school's server may send: the page runs under the first and
+// says what it needs under the second.
+const policies = {
+    wasm: "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'",
+    strict: "default-src 'self'",
+};
+
+// A server of the page's files on 127.0.0.1, for the test's run alone, under
+// /POLICY/ with that policy; it keeps each path asked for.
+// A page of the test's own that shows the page in a frame, for a browser
+// whose window cannot be made as small as a phone's screen.
+const framingPage = '<!DOCTYPE html><title>The page in a frame</title>'
+    + '<style>body { margin: 0; } iframe { border: 0; display: block; }</style><iframe src="index.html"></iframe>';
+
 function servePage() {
     const server = createServer((request, response) => {
-        if (request.url === '/' || request.url === '/index.html') {
-            response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-            response.end(pageBytes);
+        server.requests.push(request.url);
+        if (request.url === '/framed.html') {
+            response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(framingPage);
+            return;
+        }
+        const [, policy, name] = /^\/(?:(\w+)\/)?([^/]*)$/.exec(request.url) ?? [];
+        const file = pageFiles.get(name || 'index.html');
+        if (file && (policy === undefined || policy in policies)) {
+            response.writeHead(200, {
+                'Content-Type': `${contentTypes[extname(name || 'index.html')]}; charset=utf-8`,
+                ...(policy ? { 'Content-Security-Policy': policies[policy] } : {}),
+            });
+            response.end(file);
         } else {
             response.writeHead(404).end();
         }
     });
+    server.requests = [];
     server.requestTimeout = stepTimeout;
     return new Promise((ready) => server.listen(0, '127.0.0.1', () => ready(server)));
 }
@@ -63,30 +95,43 @@ class PuppeteerBrowser {
     async click(selector) {
         await this.page.click(selector);
     }
-    async pressEnter() {
-        await this.page.keyboard.press('Enter');
+    async press(key) {
+        await this.page.keyboard.press(key);
     }
     async evaluate(expression) {
         return this.page.evaluate(expression);
+    }
+    // Runs a script given as text, as a page's own script would.
+    async inject(script) {
+        await this.page.addScriptTag({ content: script });
+    }
+    // Opens the page at url with a viewport that resize() sets.
+    async openSized(url) {
+        await this.open(url);
+    }
+    async resize(width, height) {
+        await this.page.setViewport({ width, height });
     }
     async close() {
         await this.browser.close();
     }
 }
 
+// WebDriver's codes of the keys the tests press.
+const webDriverKeys = { Enter: '\uE007', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015' };
+
 class WebDriverBrowser {
     // WebKitWebDriver on a free port, with its MiniBrowser on a display of xvfb-run's.
-    static async launch(miniBrowser) {
+    static async launch(miniBrowser, scripts) {
         const browser = new WebDriverBrowser();
         const port = await freePort();
         browser.driver = spawn('xvfb-run', ['--auto-servernum', onPath('WebKitWebDriver'), `--port=${port}`],
                                { detached: true, stdio: 'ignore' });
         browser.base = `http://127.0.0.1:${port}`;
+        const args = ['--automation', ...(scripts ? [] : ['--enable-javascript=false'])];
         try {
             const session = await browser.untilDriverAnswers({
-                capabilities: {
-                    alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } },
-                },
+                capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args } } },
             });
             browser.base += `/session/${session.sessionId}`;
         } catch (error) {
@@ -132,14 +177,31 @@ class WebDriverBrowser {
         const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
         await this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
     }
-    async pressEnter() {
-        const enter = '\uE007';
+    async press(key) {
+        const value = webDriverKeys[key];
         await this.command('POST', '/actions', {
-            actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: enter }, { type: 'keyUp', value: enter }] }],
+            actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }],
         });
     }
     async evaluate(expression) {
-        return this.command('POST', '/execute/sync', { script: `return ${expression}`, args: [] });
+        return this.command('POST', '/execute/async', {
+            script: `Promise.resolve(${expression}).then(arguments[arguments.length - 1])`, args: [],
+        });
+    }
+    async inject(script) {
+        await this.command('POST', '/execute/sync', { script, args: [] });
+    }
+    // MiniBrowser's window is at least 447 px wide: the page is opened in a
+    // frame, of the test server's framed.html beside it, whose size resize() sets.
+    async openSized(url) {
+        await this.open(new URL('framed.html', url).href);
+        await this.command('POST', '/frame', { id: 0 });
+    }
+    async resize(width, height) {
+        await this.command('POST', '/frame/parent', {});
+        await this.evaluate(`Object.assign(document.querySelector('iframe'), { width: ${width}, height: ${height} }) && 0`);
+        await this.command('POST', '/frame', { id: 0 });
+        assert.deepEqual(await this.evaluate('[innerWidth, innerHeight]'), [width, height]);
     }
     async close() {
         try {
@@ -159,45 +221,173 @@ function freePort() {
     });
 }
 
-async function untilState(browser, wanted) {
+const pageState = (browser) => browser.evaluate(
+    '({ phase: document.body.dataset.state, text: document.getElementById("state").textContent })');
+// States the page does not leave by itself: waiting for another fails at once, with the page's words.
+const finalStates = ['ended', 'blocked', 'unable'];
+
+async function untilState(browser, ...wanted) {
     const deadline = Date.now() + stepTimeout;
     for (;;) {
-        const phase = await browser.evaluate('document.body.dataset.state');
-        if (phase === wanted) {
+        const { phase, text } = await pageState(browser);
+        if (wanted.includes(phase)) {
             return;
         }
-        assert.ok(Date.now() < deadline, `the page stayed "${phase}" instead of "${wanted}"`);
+        assert.ok(!finalStates.includes(phase), `the page is "${phase}", not "${wanted.join('" or "')}": ${text}`);
+        assert.ok(Date.now() < deadline, `the page stayed "${phase}" instead of "${wanted}": ${text}`);
         await new Promise((wait) => setTimeout(wait, 50));
     }
 }
 
+const consoleText = 'document.getElementById("console").textContent';
+const shownLines = async (browser) => {
+    const shown = await browser.evaluate(consoleText);
+    assert.ok(shown.endsWith('\n'), 'the page must end the last line');
+    return shown.slice(0, -1).split('\n');
+};
+
+// Opens the page and waits until it is ready, in the language asked for.
+async function openPage(browser, url, language = 'en') {
+    await browser.open(url);
+    await untilState(browser, 'idle', 'blocked');
+    if (await browser.evaluate('document.documentElement.lang') !== language) {
+        await browser.click('#language');
+    }
+}
+
+async function runUntilWaiting(browser, program) {
+    await untilState(browser, 'idle', 'ended');
+    assert.equal(await browser.evaluate('document.getElementById("enter").disabled'), true,
+                 'the Enter button is disabled before a program waits');
+    await browser.click(`button.start[data-program="${program}"]`);
+    await untilState(browser, 'waiting');
+    assert.deepEqual(await shownLines(browser), expectedLines(program));
+    assert.equal(await browser.evaluate('document.getElementById("enter").disabled'), false,
+                 'the Enter button is enabled while the program waits');
+}
+
+async function endWithStatus0(browser, program, enter) {
+    if (enter === 'key') {
+        await browser.press('Enter');
+    } else {
+        await browser.click('#enter');
+    }
+    await untilState(browser, 'ended');
+    assert.equal(await browser.evaluate('document.body.dataset.status'), '0');
+    assert.equal(await browser.evaluate('document.getElementById("enter").disabled'), true,
+                 'the Enter button is disabled once the program has ended');
+    assert.equal(await browser.evaluate('document.activeElement.dataset.program'), program,
+                 'focus returns to the button that started the run');
+}
+
+// The edges the drawing shows, in the order travelled, as the program names their nodes.
+const drawnRoute = '[...document.querySelectorAll("#travelled .travel")].map((edge) => [edge.dataset.from, edge.dataset.to])';
+const drawnVisits = '[...document.querySelectorAll("#drawing .node[data-order]")]'
+    + '.sort((a, b) => a.dataset.order - b.dataset.order).map((node) => node.dataset.name)';
+
+// Each start node's first and last printed routes, with their place among the console's lines.
+function firstAndLastRoutes() {
+    const lines = expectedLines('kantweg');
+    const chosen = [];
+    for (const start of ['0', '1']) {
+        const places = lines.flatMap((line, place) => (line.startsWith(`${start} -> `) ? [place] : []));
+        const summary = lines.find((line) => line.startsWith(`Von Knoten ${start} `));
+        for (const [number, place] of [[1, places[0]], [places.length, places.at(-1)]]) {
+            chosen.push({ start, number, count: places.length, place, nodes: lines[place].split(' -> '), summary });
+        }
+    }
+    return chosen;
+}
+
+// What of the page overflows or is hidden at its present size, in words.
+const screenProblems = `(() => {
+    const problems = [];
+    const root = document.documentElement;
+    if (root.scrollWidth > root.clientWidth) {
+        problems.push('the page is ' + root.scrollWidth + ' px wide in ' + root.clientWidth);
+    }
+    const screen = document.getElementById('console');
+    const box = screen.getBoundingClientRect();
+    const left = box.left + screen.clientLeft;
+    const right = left + screen.clientWidth;
+    if (screen.scrollWidth > screen.clientWidth) {
+        problems.push('the console scrolls sideways');
+    }
+    // Each character but the blanks, which may hang past the end of a wrapped line.
+    const characters = document.createRange();
+    for (const line of screen.querySelectorAll('.line')) {
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        for (let piece = walker.nextNode(); piece; piece = walker.nextNode()) {
+            for (let at = 0; at < piece.length; at++) {
+                if (piece.data[at].trim() === '') {
+                    continue;
+                }
+                characters.setStart(piece, at);
+                characters.setEnd(piece, at + 1);
+                // At a wrap, WebKit gives a character an empty box at the end of the line before, too.
+                const boxes = [...characters.getClientRects()].filter((box) => box.width > 0);
+                if (!boxes.some((box) => box.left >= left - 0.5 && box.right <= right + 0.5)) {
+                    problems.push('"' + piece.data[at] + '" of the line "' + line.textContent.trim() + '" is out of sight');
+                }
+            }
+        }
+    }
+    const drawing = document.getElementById('drawing').getBoundingClientRect();
+    if (drawing.width === 0 || drawing.left < 0 || drawing.right > root.clientWidth) {
+        problems.push('the drawing does not fit: ' + drawing.left + ' to ' + drawing.right);
+    }
+    for (const button of document.querySelectorAll('button')) {
+        const rect = button.getBoundingClientRect();
+        if (rect.width > 0 && (rect.width < 44 || rect.height < 44)) {
+            problems.push('the button "' + button.textContent + '" is ' + rect.width + 'x' + rect.height + ' px');
+        }
+    }
+    return problems;
+})()`;
+
+// With scripts off: no script of the page has run, its notices show in both
+// languages and name what it needs, and nothing can be started.
+const noscriptShown = `({
+    state: document.body.dataset.state,
+    notices: [...document.querySelectorAll('noscript .notice')].map((notice) => [notice.lang,
+        notice.getClientRects().length > 0, notice.textContent.includes("script-src 'self' 'wasm-unsafe-eval'")]),
+    runnable: [...document.querySelectorAll('button.start')].map((button) => !button.disabled),
+})`;
+
 const engines = [
     {
         name: 'Chromium',
-        launch: (profile) => PuppeteerBrowser.launch({
-            browser: 'chrome',
-            executablePath: process.env.CHROMIUM ?? onPath('chromium'),
-            userDataDir: profile,
-            // This machine has no network but the loopback: Chromium is kept from looking for updates and services.
-            args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                   '--disable-component-update', '--disable-sync', ...(runningAsRoot ? ['--no-sandbox'] : [])],
-        }),
+        launch: async (profile, { scripts = true, language = 'en-US' } = {}) => {
+            const browser = await PuppeteerBrowser.launch({
+                browser: 'chrome',
+                executablePath: process.env.CHROMIUM ?? onPath('chromium'),
+                userDataDir: profile,
+                // This machine has no network but the loopback: Chromium is kept from looking for updates and services.
+                args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                       '--disable-component-update', '--disable-sync', `--accept-lang=${language}`,
+                       ...(runningAsRoot ? ['--no-sandbox'] : [])],
+            });
+            await browser.page.setJavaScriptEnabled(scripts);
+            return browser;
+        },
     },
     {
         name: 'Firefox',
-        launch: (profile) => PuppeteerBrowser.launch({
+        launch: (profile, { scripts = true, language = 'en-US' } = {}) => PuppeteerBrowser.launch({
             browser: 'firefox',
             executablePath: process.env.FIREFOX ?? onPath('firefox'),
             userDataDir: profile,
+            extraPrefsFirefox: { 'intl.accept_languages': language, 'javascript.enabled': scripts },
         }),
     },
     {
         name: 'WebKit',
-        launch: () => {
+        fixedLanguage: 'MiniBrowser speaks the language of the C library\'s locale, and this machine has no German one',
+        launch: (profile, { scripts = true } = {}) => {
             const miniBrowser = process.env.WEBKIT_MINIBROWSER ?? readdirSync('/usr/lib')
                 .map((dir) => join('/usr/lib', dir, 'webkit2gtk-4.1/MiniBrowser')).find((path) => existsSync(path));
             assert.ok(miniBrowser, 'WebKit\'s MiniBrowser is missing: install Debian\'s webkit2gtk-driver');
-            return WebDriverBrowser.launch(miniBrowser);
+            return WebDriverBrowser.launch(miniBrowser, scripts);
         },
     },
 ];
@@ -209,8 +399,12 @@ const cases = [
     { program: 'kantweg', source: 'file', enter: 'button' },
     { program: 'senkweg', source: 'file', enter: 'key' },
 ];
+const sources = ['server', 'file'];
+// WEB_ENGINES=Chromium,WebKit runs those alone, while working on the page; CI runs all three.
+const chosenEngines = process.env.WEB_ENGINES?.split(',') ?? engines.map((engine) => engine.name);
+const screens = [[320, 568], [375, 667], [768, 1024], [1366, 768]];
 
-for (const engine of engines) {
+for (const engine of engines.filter((engine) => chosenEngines.includes(engine.name))) {
     describe(`the page in ${engine.name}`, () => {
         let server;
         let browser;
@@ -218,7 +412,11 @@ for (const engine of engines) {
         const urls = {};
         before(async () => {
             server = await servePage();
-            urls.server = `http://127.0.0.1:${server.address().port}/index.html`;
+            const served = `http://127.0.0.1:${server.address().port}`;
+            urls.server = `${served}/index.html`;
+            for (const policy of Object.keys(policies)) {
+                urls[policy] = `${served}/${policy}/index.html`;
+            }
             urls.file = pathToFileURL(resolve(page)).href;
             profile = mkdtempSync(join(tmpdir(), 'web-page-test-'));
             browser = await engine.launch(profile);
@@ -232,26 +430,230 @@ for (const engine of engines) {
 
         for (const { program, source, enter } of cases) {
             test(`${program} from a ${source}, ended by the Enter ${enter}`, async () => {
-                await browser.open(urls[source]);
-                await browser.click(`button.start[data-program="${program}"]`);
-                await untilState(browser, 'waiting');
-                const shown = await browser.evaluate('document.getElementById("console").textContent');
-                assert.ok(shown.endsWith('\n'), 'the page must end the last line');
-                assert.deepEqual(shown.slice(0, -1).split('\n'), expectedLines(program));
+                await openPage(browser, urls[source]);
+                await runUntilWaiting(browser, program);
+                const shown = await browser.evaluate(consoleText);
                 assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
                              `${program} waits for Enter: press Enter, or tap the Enter button.`);
-                if (enter === 'key') {
-                    await browser.pressEnter();
-                } else {
-                    await browser.click('#enter');
-                }
-                await untilState(browser, 'ended');
-                assert.equal(await browser.evaluate('document.body.dataset.status'), '0');
+                await endWithStatus0(browser, program, enter);
                 assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
                              `${program} ended with status 0.`);
-                assert.equal(await browser.evaluate('document.getElementById("console").textContent'), shown,
-                             'nothing more may be written after Enter');
+                assert.equal(await browser.evaluate(consoleText), shown, 'nothing more may be written after Enter');
             });
         }
+
+        for (const source of sources) {
+            test(`from a ${source}, each start node's first and last routes are drawn as printed, step by step`,
+                 async () => {
+                await openPage(browser, urls[source]);
+                await runUntilWaiting(browser, 'kantweg');
+                for (const route of firstAndLastRoutes()) {
+                    await browser.click(`#console > .line:nth-of-type(${route.place + 1})`);
+                    const edges = route.nodes.slice(1).map((node, step) => [route.nodes[step], node]);
+                    assert.deepEqual(await browser.evaluate(drawnRoute), edges, `the chosen route ${route.nodes}`);
+                    assert.equal(await browser.evaluate('document.getElementById("summary").textContent'), route.summary);
+                    assert.equal(await browser.evaluate('document.querySelector("#console .chosen").textContent'),
+                                 `${route.nodes.join(' -> ')}\n`);
+                    for (let step = edges.length - 1; step >= 0; step--) {
+                        await browser.click('#back');
+                        assert.deepEqual(await browser.evaluate(drawnRoute), edges.slice(0, step), `back to step ${step}`);
+                    }
+                    assert.equal(await browser.evaluate('document.getElementById("drawing-text").textContent'),
+                                 `Route ${route.number} of ${route.count} from node ${route.start}: `
+                                 + `${route.nodes.join(', ')}. Step 0 of ${edges.length}.`);
+                    for (let step = 1; step <= edges.length; step++) {
+                        await browser.press('ArrowRight');
+                        assert.deepEqual(await browser.evaluate(drawnRoute), edges.slice(0, step), `on to step ${step}`);
+                    }
+                }
+                // The arrow keys and the buttons choose the routes one after the other.
+                const lines = expectedLines('kantweg');
+                const last = firstAndLastRoutes().at(-1);
+                await browser.press('ArrowUp');
+                assert.equal(await browser.evaluate('document.querySelector("#console .chosen").textContent'),
+                             `${lines[last.place - 1]}\n`);
+                await browser.click('#next-route');
+                assert.equal(await browser.evaluate('document.querySelector("#console .chosen").textContent'),
+                             `${lines[last.place]}\n`);
+                // Played, the route is drawn in full again.
+                await browser.click('#back');
+                await browser.click('#play');
+                const deadline = Date.now() + stepTimeout;
+                while ((await browser.evaluate(drawnRoute)).length < 8) {
+                    assert.ok(Date.now() < deadline, 'the route plays to its end');
+                    await new Promise((wait) => setTimeout(wait, 100));
+                }
+                assert.equal(await browser.evaluate('document.getElementById("play").textContent'), 'Play');
+                await endWithStatus0(browser, 'kantweg', 'button');
+            });
+
+            test(`from a ${source}, senkweg's visits are numbered in its printed order, visit by visit`, async () => {
+                await openPage(browser, urls[source]);
+                await runUntilWaiting(browser, 'senkweg');
+                const order = expectedLines('senkweg').map((line) => line.slice('Besuche: '.length));
+                assert.deepEqual(await browser.evaluate(drawnVisits), order);
+                for (let step = order.length - 1; step >= 0; step--) {
+                    await browser.click('#back');
+                    assert.deepEqual(await browser.evaluate(drawnVisits), order.slice(0, step));
+                }
+                for (let step = 1; step <= order.length; step++) {
+                    await browser.press('ArrowRight');
+                    assert.deepEqual(await browser.evaluate(drawnVisits), order.slice(0, step));
+                }
+                await browser.click('#console > .line:nth-of-type(3)');
+                assert.deepEqual(await browser.evaluate(drawnVisits), order.slice(0, 3));
+                await endWithStatus0(browser, 'senkweg', 'key');
+            });
+        }
+
+        test('on four screens, nothing scrolls sideways, every output character shows, and buttons are 44 px',
+             async () => {
+            try {
+                await browser.openSized(urls.server);
+                await untilState(browser, 'idle');
+                for (const program of ['kantweg', 'senkweg']) {
+                    await runUntilWaiting(browser, program);
+                    for (const [width, height] of screens) {
+                        await browser.resize(width, height);
+                        assert.deepEqual(await browser.evaluate(screenProblems), [], `${program} at ${width}x${height}`);
+                    }
+                    await endWithStatus0(browser, program, 'button');
+                }
+            } finally {
+                await browser.resize(1366, 768);
+            }
+        });
+
+        test('under a policy of script-src \'self\' \'wasm-unsafe-eval\', it runs and draws, and blocks nothing',
+             async () => {
+            server.requests = [];
+            await openPage(browser, urls.wasm);
+            for (const program of ['kantweg', 'senkweg']) {
+                await runUntilWaiting(browser, program);
+                assert.ok((await browser.evaluate(program === 'kantweg' ? drawnRoute : drawnVisits)).length > 0);
+                await browser.click('#language');
+                await browser.click('#language');
+                await endWithStatus0(browser, program, 'button');
+            }
+            assert.equal(await browser.evaluate('document.documentElement.dataset.blocked ?? ""'), '',
+                         'the policy blocked something');
+            const asked = [...new Set(server.requests)].map((url) => basename(url)).sort();
+            assert.deepEqual(asked, [...pageFiles.keys()].sort(), 'the page asks for its own files and nothing else');
+        });
+
+        test('under a policy of default-src \'self\', it says what the server must allow, at once', async () => {
+            await browser.open(urls.strict);
+            await assert.rejects(untilState(browser, 'idle'), (error) => {
+                assert.match(error.message, /^the page is "blocked", not "idle": .*script-src 'self' 'wasm-unsafe-eval'/);
+                return true;
+            });
+            assert.deepEqual(await browser.evaluate('[...document.querySelectorAll("button.start")].map((b) => b.disabled)'),
+                             [true, true]);
+        });
+
+        test('runs one after another each show their own output, drawing and status', async () => {
+            await openPage(browser, urls.file);
+            for (const program of ['kantweg', 'senkweg', 'kantweg']) {
+                await runUntilWaiting(browser, program);
+                assert.equal(await browser.evaluate('document.getElementById("viewer").hidden'), false);
+                assert.equal(await browser.evaluate('document.getElementById("drawing-heading").textContent'),
+                             program === 'kantweg' ? 'The route on the graph' : 'The visits on the graph');
+                if (program === 'kantweg') {
+                    assert.equal((await browser.evaluate(drawnRoute)).length, 8);
+                    assert.equal(await browser.evaluate('document.querySelectorAll("#drawing .node[data-order]").length'), 0);
+                } else {
+                    assert.equal((await browser.evaluate(drawnVisits)).length, 8);
+                    assert.equal((await browser.evaluate(drawnRoute)).length, 0);
+                }
+                await endWithStatus0(browser, program, 'button');
+                assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
+                             `${program} ended with status 0.`);
+            }
+        });
+
+        test('Enter on a control does its job; elsewhere, it gives the waiting program its line', async () => {
+            await openPage(browser, urls.server);
+            await runUntilWaiting(browser, 'kantweg');
+            await browser.evaluate('document.getElementById("language").focus()');
+            await browser.press('Enter');
+            assert.equal(await browser.evaluate('document.documentElement.lang'), 'de');
+            assert.equal(await browser.evaluate('document.body.dataset.state'), 'waiting');
+            await browser.evaluate('document.getElementById("console").focus()');
+            await browser.press('Enter');
+            await untilState(browser, 'ended');
+            assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
+                         'kantweg endete mit Status 0.');
+        });
+
+        test('the language chosen is remembered and set as lang; the programs\' output is the same in both',
+             async () => {
+            await openPage(browser, urls.server, 'de');
+            await browser.open(urls.server);
+            await untilState(browser, 'idle');
+            assert.equal(await browser.evaluate('document.documentElement.lang'), 'de');
+            assert.equal(await browser.evaluate('document.querySelector("button.start").textContent'), 'kantweg starten');
+            await runUntilWaiting(browser, 'kantweg');
+            assert.match(await browser.evaluate('document.getElementById("drawing-text").textContent'),
+                         /^Route 1 von 44 ab Knoten 0: 0, 1, 2, 0, 3, 2, 4, 3, 1\. Schritt 8 von 8: von 3 nach 1\.$/);
+            await browser.click('#language');
+            assert.equal(await browser.evaluate('document.documentElement.lang'), 'en');
+            assert.deepEqual(await shownLines(browser), expectedLines('kantweg'));
+            await endWithStatus0(browser, 'kantweg', 'button');
+            assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
+                         'kantweg ended with status 0.');
+        });
+
+        test('axe-core finds nothing, best practices included, in both languages, before and after a run',
+             async () => {
+            const violations = 'axe.run(document, { resultTypes: ["violations"] }).then((result) => result.violations'
+                + '.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(" ")).join(", ")}`))';
+            for (const program of ['kantweg', 'senkweg']) {
+                await openPage(browser, urls.server);
+                await browser.inject(axeSource);
+                assert.deepEqual(await browser.evaluate(violations), [], 'before a run');
+                await runUntilWaiting(browser, program);
+                for (const language of ['first', 'second']) {
+                    assert.deepEqual(await browser.evaluate(violations), [], `${program}, in the ${language} language`);
+                    await browser.click('#language');
+                }
+                await endWithStatus0(browser, program, 'button');
+            }
+        });
+
+        test('a German browser gets the page in German, another in English', { skip: engine.fixedLanguage },
+             async () => {
+            for (const [language, lang, run] of [['de-DE', 'de', 'kantweg starten'], ['fr-FR', 'en', 'Run kantweg']]) {
+                const fresh = mkdtempSync(join(tmpdir(), 'web-page-test-'));
+                let other;
+                try {
+                    other = await engine.launch(fresh, { language });
+                    await other.open(urls.server);
+                    await untilState(other, 'idle');
+                    assert.deepEqual(await other.evaluate(
+                        '[document.documentElement.lang, document.querySelector("button.start").textContent]'), [lang, run],
+                                     `in a browser of ${language}`);
+                } finally {
+                    await other?.close();
+                    rmSync(fresh, { recursive: true, force: true });
+                }
+            }
+        });
+
+        test('with JavaScript off, the page says what it needs', async () => {
+            const scriptless = mkdtempSync(join(tmpdir(), 'web-page-test-'));
+            let off;
+            try {
+                off = await engine.launch(scriptless, { scripts: false });
+                await off.open(urls.server);
+                assert.deepEqual(await off.evaluate(noscriptShown), {
+                    state: 'loading',
+                    notices: [['de', true, true], ['en', true, true]],
+                    runnable: [false, false],
+                });
+            } finally {
+                await off?.close();
+                rmSync(scriptless, { recursive: true, force: true });
+            }
+        });
     });
 }

@@ -3,19 +3,19 @@
 import subprocess
 import unittest
 
-from release import ReleaseError, debian
+from release import ReleaseError, debian_tools
 
 
 class PackageFactsTest(unittest.TestCase):
-    def test_an_installed_package_is_named_as_dpkg_names_it(self):
-        facts = debian.package_facts("dpkg")
+    def test_an_installed_package_is_named_as_dpkg_names_it(self) -> None:
+        facts = debian_tools.package_facts("dpkg")
         self.assertEqual(facts.package, "dpkg")
         self.assertEqual(facts.version, subprocess.run(["dpkg-query", "-W", "-f=${Version}", "dpkg"],
                                                        capture_output=True, text=True, check=True).stdout)
 
-    def test_a_package_neither_installed_nor_unpacked_is_named_with_how_to_install_it(self):
+    def test_a_package_neither_installed_nor_unpacked_is_named_with_how_to_install_it(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "no-such-package-here is not installed: install it, apt-get install"):
-            debian.package_facts("no-such-package-here")
+            debian_tools.package_facts("no-such-package-here")
 
 
 if __name__ == "__main__":
