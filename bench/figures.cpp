@@ -320,8 +320,9 @@ void PrintWebAssemblyFigures(const WebAssemblyBuild& build, std::span<const Subj
     for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(page.path)) {
         const std::string suffix = file.path().extension().string();
         if (suffix == ".html" || suffix == ".js" || suffix == ".css") {
-            gzippedBytes += RunToSuccess({.program = *tools.gzip, .arguments = {"-9", "-n", "-c", file.path().string()}})
-                                .output.size();
+            gzippedBytes +=
+                RunToSuccess({.program = *tools.gzip, .arguments = {"-9", "-n", "-c", file.path().string()}})
+                    .output.size();
         }
     }
     PrintRow(page, WebAssemblyGoals, PageGzippedBytes, static_cast<double>(gzippedBytes), Bytes);

@@ -1,7 +1,7 @@
 # Build for 64-bit ARM Linux (arm64) with Debian's aarch64 compiler: the native
 # one on a 64-bit ARM machine, the cross compiler of g++-aarch64-linux-gnu on any other.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain_platform.cmake)
+toolchain_platform(${CMAKE_CURRENT_LIST_FILE})
 set(CROSS_TRIPLET aarch64-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_cross_toolchain.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_c_library.cmake)

@@ -17,8 +17,9 @@ if(NOT status EQUAL 0)
     return()
 endif()
 
-# The packages this platform unpacks, as its entry in the table names them.
-if(NOT DEFINED PLATFORMS)
+# The packages this platform unpacks, as its entry in the table names them
+# (the toolchain file has read the table, but not chosen what it unpacks).
+if(NOT DEFINED NATIVE_PLATFORM)
     include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 endif()
 get_filename_component(toolchain ${toolchain_file} NAME)

@@ -80,15 +80,7 @@ if(NOT TARGET notices)
     return()
 endif()
 
-# This tree's platform in the table of platforms: the one of the system and
-# processor it builds for, natively or by its toolchain file. Its entry names its packages.
-set(platform "")
-foreach(name ${PLATFORMS})
-    if(platform_${name}_SYSTEM STREQUAL CMAKE_SYSTEM_NAME AND platform_${name}_PROCESSOR STREQUAL CMAKE_SYSTEM_PROCESSOR)
-        set(platform ${name})
-    endif()
-endforeach()
-if(NOT platform)
+if(NOT TREE_PLATFORM)
     message(NOTICE "No package is made: cmake/platforms.json has no platform of ${CMAKE_SYSTEM_NAME} on "
                    "${CMAKE_SYSTEM_PROCESSOR}.")
     return()
@@ -97,23 +89,25 @@ if(NOT RELEASE_PYTHON)
     message(NOTICE "No package is made: that needs Debian's python3, python3-debian and python3-apt.")
     return()
 endif()
-# The WebAssembly programs go in a zip, as the Windows programs do, in an npm
-# package, which npm packs, and, in their web page, in a zip of their own.
-set(wasm_packages "")
-if(WASI)
+# What the platform's release makes besides its archive and Linux packages: an npm
+# package, which npm packs, and the web page (web/), in a zip of its own.
+set(extra_outputs "")
+if("npm" IN_LIST platform_${TREE_PLATFORM}_EXTRA_OUTPUTS)
     find_program(NPM npm)
     if(NOT NPM)
-        message(NOTICE "No package is made: the WebAssembly programs' npm package needs npm.")
+        message(NOTICE "No package is made: the ${TREE_PLATFORM} programs' npm package needs npm.")
         return()
     endif()
-    set(wasm_packages --npm-package ${NPM} --web-page ${CMAKE_BINARY_DIR}/web/index.html)
+    list(APPEND extra_outputs --npm-package ${NPM})
+endif()
+if("web" IN_LIST platform_${TREE_PLATFORM}_EXTRA_OUTPUTS)
+    list(APPEND extra_outputs --web-page ${CMAKE_BINARY_DIR}/web/index.html)
 endif()
 set(PACKAGES_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the target packages puts the packages it makes")
 add_custom_target(packages
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py pack
-            --tree ${CMAKE_BINARY_DIR} --platform ${platform} --output ${PACKAGES_DIR}
-            --archive-format $<IF:$<OR:$<BOOL:${WIN32}>,$<BOOL:${WASI}>>,zip,tar.gz> --cmake ${CMAKE_COMMAND}
-            ${wasm_packages}
+            --tree ${CMAKE_BINARY_DIR} --platform ${TREE_PLATFORM} --output ${PACKAGES_DIR} --cmake ${CMAKE_COMMAND}
+            ${extra_outputs}
     VERBATIM)
 add_dependencies(packages kantweg senkweg notices)
 foreach(target manual_pages web_page)

@@ -2,8 +2,8 @@
 # compiler, linked with Debian 13's own libc6-dev:riscv64, unpacked into the
 # tree, as cmake/platforms.json says: Debian 12 has no riscv64 C library but
 # the cross compiler's, which it never updates.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR riscv64)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain_platform.cmake)
+toolchain_platform(${CMAKE_CURRENT_LIST_FILE})
 set(CROSS_TRIPLET riscv64-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_cross_toolchain.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_c_library.cmake)

@@ -3,8 +3,8 @@
 # wasm32, which Node runs through wasm/run.js. Debian's wasm32 libc++abi has no
 # exception support, so the code is built without exceptions, and the runtime
 # ends the program where an error is raised (runtime/unhandled_error_report.h).
-set(CMAKE_SYSTEM_NAME WASI)
-set(CMAKE_SYSTEM_PROCESSOR wasm32)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain_platform.cmake)
+toolchain_platform(${CMAKE_CURRENT_LIST_FILE})
 # CMake 3.25 knows no WASI: its settings are in cmake/Platform/WASI.cmake.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_CXX_COMPILER clang++-19)

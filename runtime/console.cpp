@@ -5,13 +5,16 @@
 #include "in_out_error.h"
 #include "system_io.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
 constexpr std::size_t OutputBlockSize = std::size_t{64} * 1024;
 constexpr std::size_t InputBlockSize = std::size_t{64} * 1024;
+constexpr std::string_view LineEnd = "\r\n";
 
 std::string HeldOutput;
 bool OutputIsTerminal = false;
@@ -29,10 +32,18 @@ void StartConsole()
 
 void WriteLine(std::initializer_list<LinePiece> pieces, CodePosition where)
 {
+    // Room for the whole line first, growing as append would: running out of
+    // memory then leaves only whole lines held, which the report writes.
+    const std::size_t lineSize =
+        std::accumulate(pieces.begin(), pieces.end(), LineEnd.size(),
+                        [](std::size_t size, const LinePiece& piece) { return size + piece.Text().size(); });
+    if (HeldOutput.size() + lineSize > HeldOutput.capacity()) {
+        HeldOutput.reserve(std::max(HeldOutput.size() + lineSize, 2 * HeldOutput.capacity()));
+    }
     for (const LinePiece& piece : pieces) {
         HeldOutput += piece.Text();
     }
-    HeldOutput += "\r\n";
+    HeldOutput += LineEnd;
     if (OutputIsTerminal || HeldOutput.size() >= OutputBlockSize) {
         FlushHeldOutputOrRaise(where);
     }

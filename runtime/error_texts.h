@@ -37,6 +37,7 @@ inline constexpr int IoDevice = 1117;
 // that the tests of the WebAssembly programs, which run on Linux, name the same
 // codes; system_io_posix.cpp holds each to the name wasi-libc's <errno.h> gives it.
 namespace WasiErrorCode {
+inline constexpr int Again = 6;  // no text of its own: a stream not ready that nothing can wait for
 inline constexpr int BadDescriptor = 8;
 inline constexpr int FileTooLarge = 22;
 inline constexpr int IoDevice = 29;

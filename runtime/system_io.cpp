@@ -1,5 +1,6 @@
-// What the OS layer does alike on every OS: writing all of the bytes, and the
-// German message of an error code from the OS's table.
+// What the OS layer does alike on every OS: writing all of the bytes, the
+// check of a transfer's count, and the German message of an error code from
+// the OS's table.
 #include "system_io.h"
 
 #include "error_texts.h"
@@ -16,6 +17,14 @@ int WriteAll(int stream, std::string_view bytes) noexcept
         bytes.remove_prefix(result.count);
     }
     return 0;
+}
+
+TransferResult Moved(std::size_t count, std::size_t offered) noexcept
+{
+    if (count > offered) {
+        return {0, DeviceErrorCode};
+    }
+    return {count, 0};
 }
 
 const char* ErrorMessage(int errorCode) noexcept

@@ -27,7 +27,8 @@ struct TransferResult {
 };
 
 // Writes some of the bytes, as many as the stream takes in one go, after
-// waiting for a stream that is not ready; an interrupted write is tried again.
+// waiting for a stream that is not ready (on the clock where the stream cannot
+// be waited for); an interrupted write is tried again.
 // A write that moves nothing is a full device on POSIX, where nothing tells
 // when it would move more; on Windows it is a non-blocking pipe, waited for.
 TransferResult WriteSome(int stream, std::string_view bytes) noexcept;
@@ -38,7 +39,7 @@ TransferResult WriteSome(int stream, std::string_view bytes) noexcept;
 int WriteAll(int stream, std::string_view bytes) noexcept;
 
 // Reads what is there, up to the buffer's size, after waiting for it if need
-// be; an interrupted read is tried again.
+// be, as WriteSome does; an interrupted read is tried again.
 TransferResult ReadSome(int stream, std::span<char> buffer) noexcept;
 
 // Gives the last count bytes read back to a seekable stream, by moving its
@@ -48,3 +49,12 @@ void UnreadLast(int stream, std::size_t count) noexcept;
 
 // The German message, in plain ASCII, for an error code of the standard streams.
 const char* ErrorMessage(int errorCode) noexcept;
+
+// What the OS parts share. The OS's code of a device that failed: EIO, or
+// ERROR_IO_DEVICE on Windows.
+extern const int DeviceErrorCode;
+
+// The result of a transfer the OS says moved count bytes of the offered ones: a
+// count larger than offered is no count a working device gives, and trusting it
+// would read or send what lies past the buffer, so it is a failed device.
+TransferResult Moved(std::size_t count, std::size_t offered) noexcept;

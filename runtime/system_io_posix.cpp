@@ -6,15 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #if defined(__wasi__)
 // The numbers error_texts.h gives the codes are WASI's own.
-static_assert(WasiErrorCode::BadDescriptor == EBADF && WasiErrorCode::FileTooLarge == EFBIG &&
-              WasiErrorCode::IoDevice == EIO && WasiErrorCode::IsDirectory == EISDIR &&
-              WasiErrorCode::NoSpace == ENOSPC && WasiErrorCode::BrokenPipe == EPIPE);
+static_assert(WasiErrorCode::Again == EAGAIN && WasiErrorCode::BadDescriptor == EBADF &&
+              WasiErrorCode::FileTooLarge == EFBIG && WasiErrorCode::IoDevice == EIO &&
+              WasiErrorCode::IsDirectory == EISDIR && WasiErrorCode::NoSpace == ENOSPC &&
+              WasiErrorCode::BrokenPipe == EPIPE);
 #else
 #include <csignal>
 #endif
@@ -29,24 +31,68 @@ constexpr KnownError PosixErrors[] = {
 // Linux moves at most this much in one call anyway.
 constexpr std::size_t LargestTransfer = 0x7ffff000;
 
-// Runs a transfer until it moves bytes or truly fails: again after an
-// interruption, and, when the stream is in non-blocking mode and not ready,
-// once poll() says it is. The mode is left as it is: other processes share it.
-template <typename Transfer>
-TransferResult Retried(int stream, short readiness, Transfer transfer) noexcept
+// Where the stream cannot be waited for, the clock is: a sleep between tries,
+// a little longer each time up to a twentieth of a second, which costs almost
+// no CPU time and takes what comes soon.
+class ClockPause {
+public:
+    // False when the clock cannot be waited on either.
+    bool Wait() noexcept
+    {
+        const timespec pause{.tv_sec = 0, .tv_nsec = milliseconds_ * 1'000'000L};
+        int result = 0;
+        do {
+            result = ::clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+        } while (result == EINTR);
+        milliseconds_ = std::min(milliseconds_ * 2, 50L);
+        return result == 0;
+    }
+
+private:
+    long milliseconds_ = 1;
+};
+
+// Waits until poll() says the stream is ready; false where it cannot say so:
+// some WASI hosts answer poll_oneoff on a stream with ENOTSUP or ENOSYS, or
+// with an error of the stream's own event.
+bool StreamWaited(int stream, short readiness) noexcept
 {
     for (;;) {
-        const ssize_t count = transfer();
-        if (count >= 0) {
-            return {static_cast<std::size_t>(count), 0};
+        pollfd request{stream, readiness, 0};
+        if (::poll(&request, 1, -1) >= 0) {
+            return (request.revents & (POLLERR | POLLNVAL)) == 0;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd request{stream, readiness, 0};
-            if (::poll(&request, 1, -1) < 0 && errno != EINTR) {
-                return {0, errno};
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Runs a transfer of at most offered bytes until it moves bytes or truly fails:
+// again after an interruption, and, when the stream is in non-blocking mode and
+// not ready, once it is, or after a pause where nothing can tell when it is.
+// The mode is left as it is: other processes share it. A failure is the
+// transfer's own, never the wait's.
+template <typename Transfer>
+TransferResult Retried(int stream, short readiness, std::size_t offered, Transfer transfer) noexcept
+{
+    bool streamWaits = true;
+    ClockPause pause;
+    for (;;) {
+        const ssize_t count = transfer(offered);
+        if (count >= 0) {
+            return Moved(static_cast<std::size_t>(count), offered);
+        }
+        const int errorCode = errno;
+        if (errorCode != EAGAIN && errorCode != EWOULDBLOCK) {
+            if (errorCode != EINTR) {
+                return {0, errorCode};
             }
-        } else if (errno != EINTR) {
-            return {0, errno};
+            continue;
+        }
+        streamWaits = streamWaits && StreamWaited(stream, readiness);
+        if (!streamWaits && !pause.Wait()) {
+            return {0, errorCode};
         }
     }
 }
@@ -54,6 +100,8 @@ TransferResult Retried(int stream, short readiness, Transfer transfer) noexcept
 }  // namespace
 
 const std::span<const KnownError> KnownErrors = PosixErrors;
+
+const int DeviceErrorCode = EIO;
 
 // A backslash is a character of a file name like any other.
 const std::string_view DirectorySeparators = "/";
@@ -74,8 +122,9 @@ bool IsTerminal(int stream)
 
 TransferResult WriteSome(int stream, std::string_view bytes) noexcept
 {
-    const TransferResult result = Retried(
-        stream, POLLOUT, [&] { return ::write(stream, bytes.data(), std::min(bytes.size(), LargestTransfer)); });
+    const TransferResult result =
+        Retried(stream, POLLOUT, std::min(bytes.size(), LargestTransfer),
+                [&](std::size_t offered) { return ::write(stream, bytes.data(), offered); });
     // POSIX lets a write to anything but a regular file move nothing; trying
     // again could go on for ever, so it is taken as a full device, as gnulib does.
     if (result.errorCode == 0 && result.count == 0 && !bytes.empty()) {
@@ -86,8 +135,8 @@ TransferResult WriteSome(int stream, std::string_view bytes) noexcept
 
 TransferResult ReadSome(int stream, std::span<char> buffer) noexcept
 {
-    return Retried(stream, POLLIN,
-                   [&] { return ::read(stream, buffer.data(), std::min(buffer.size(), LargestTransfer)); });
+    return Retried(stream, POLLIN, std::min(buffer.size(), LargestTransfer),
+                   [&](std::size_t offered) { return ::read(stream, buffer.data(), offered); });
 }
 
 void UnreadLast(int stream, std::size_t count) noexcept

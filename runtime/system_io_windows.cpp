@@ -65,6 +65,8 @@ private:
 
 const std::span<const KnownError> KnownErrors = WindowsErrors;
 
+const int DeviceErrorCode = WindowsErrorCode::IoDevice;
+
 const std::string_view DirectorySeparators = "\\/";
 
 void PrepareStandardStreams()
@@ -90,7 +92,7 @@ TransferResult WriteSome(int stream, std::string_view bytes) noexcept
             return {0, static_cast<int>(GetLastError())};
         }
         if (written > 0 || piece == 0) {
-            return {written, 0};
+            return Moved(written, piece);
         }
         piece = std::max<DWORD>(piece / 2, 1);
     }
@@ -102,7 +104,7 @@ TransferResult ReadSome(int stream, std::span<char> buffer) noexcept
     for (RetryPause pause;; pause.Wait()) {
         DWORD count = 0;
         if (ReadFile(StreamHandle(stream), buffer.data(), wanted, &count, nullptr) != 0) {
-            return {count, 0};
+            return Moved(count, wanted);
         }
         // A pipe whose writer has closed it is at its end, not failed; an empty
         // one in non-blocking mode whose writer is open has nothing yet.

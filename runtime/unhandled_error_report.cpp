@@ -1,14 +1,12 @@
 // The report of an error nothing caught: its one German line, put together
-// without allocating, and where it is written before the program ends.
+// without allocating.
 #include "unhandled_error_report.h"
 
-#include "console.h"
 #include "decimal.h"
 #include "in_out_error.h"
 #include "system_io.h"
 
 #include <concepts>
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -69,8 +67,6 @@ private:
 
 }  // namespace
 
-const char* StartedAs = nullptr;
-
 std::string_view UnhandledErrorReport(const UnhandledError& error, const char* startedAs,
                                       ReportBuffer& buffer) noexcept
 {
@@ -90,30 +86,6 @@ std::string_view UnhandledErrorReport(const UnhandledError& error, const char* s
         break;
     }
     return (report << "\r\n").Text();
-}
-
-int ReportUnhandledError(const UnhandledError& error, const char* startedAs) noexcept
-{
-    ReportBuffer buffer;
-    const std::string_view report = UnhandledErrorReport(error, startedAs, buffer);
-    if (TryFlushHeldOutput() != 0 || WriteAll(StandardOutput, report) != 0) {
-        WriteAll(StandardError, report);
-    }
-    return EXIT_FAILURE;
-}
-
-void EndByUnhandledError(const UnhandledError& error) noexcept
-{
-    std::exit(ReportUnhandledError(error, StartedAs));
-}
-
-void RaiseOutOfMemory()
-{
-#if defined(__cpp_exceptions)
-    throw std::bad_alloc();
-#else
-    EndByUnhandledError({.kind = UnhandledErrorKind::OutOfMemory});
-#endif
 }
 
 #if defined(__cpp_exceptions)

@@ -1,4 +1,6 @@
-// The report of an error nothing caught, and the end of the program it makes.
+// The report of an error nothing caught: what it names and its one German
+// line. It stands on the OS layer alone and knows no console, so that every
+// layer above can report through it.
 #pragma once
 
 #include "code_position.h"
@@ -22,33 +24,22 @@ struct UnhandledError {
     CodePosition where{};
 };
 
-// The program file as it was started, argv[0], which reports show; set by the
-// process entry, null where the OS gave none.
-extern const char* StartedAs;
-
 // The one German line, ended by CR LF, that reports an error nothing caught:
-// the error's class, the program file as started, for an I/O error the code
-// position and the OS error, and a message. It is put together in the buffer,
-// with no memory allocated, so that running out of memory can be reported too.
+// the error's class, the program file as started (argv[0], null where the OS
+// gave none), for an I/O error the code position and the OS error, and a
+// message. It is put together in the buffer, with no memory allocated, so that
+// running out of memory can be reported too.
 std::string_view UnhandledErrorReport(const UnhandledError& error, const char* startedAs,
                                       ReportBuffer& buffer) noexcept;
 
-// Ends the program after an error nothing caught: writes the output still held,
-// then the report on standard output, or on standard error when standard output
-// cannot take it, so that the failure is never silent. Returns exit status 1.
-int ReportUnhandledError(const UnhandledError& error, const char* startedAs) noexcept;
-
-// Ends the process as an error nothing caught ends it: the report, as above,
-// and exit status 1. Where the C++ runtime has no exceptions (WebAssembly) the
-// error ends the program so where it is raised, without unwinding the calls
-// that are active: the OS takes back their memory with the process.
+#if !defined(__cpp_exceptions)
+// Where the C++ runtime has no exceptions (WebAssembly) an error ends the
+// program where it is raised, by this, which the process entry defines, as
+// each program defines its body: the report, then exit status 1, without
+// unwinding the calls that are active: the OS takes back their memory with the
+// process.
 [[noreturn]] void EndByUnhandledError(const UnhandledError& error) noexcept;
-
-// Raises std::bad_alloc, or, without exceptions, ends the program with the
-// report of running out of memory.
-[[noreturn]] void RaiseOutOfMemory();
-
-#if defined(__cpp_exceptions)
+#else
 // The error that an exception nothing caught stands for.
 UnhandledError UnhandledErrorOf(const std::exception_ptr& error) noexcept;
 

@@ -36,6 +36,7 @@ InputFeeder::InputFeeder(FedInput input) : pipe_(MakePipe())
     writer_ = std::thread([this, input = std::move(input)] {
         std::this_thread::sleep_for(input.delay);
         const int pipe = pipe_.writeEnd.Get();
+        nonBlockingWhileWaited_ = IsNonBlocking(pipe_.readEnd.Get());
         delivered_ = WriteRun(pipe, 'x', input.leadingRun) && WriteWhole(pipe, input.text);
         if (delivered_ && !input.keepOpen) {
             pipe_.writeEnd.Close();
@@ -56,6 +57,7 @@ LateReader::LateReader(std::chrono::milliseconds delay) : pipe_(MakeSmallNonBloc
 {
     reader_ = std::thread([this, delay] {
         std::this_thread::sleep_for(delay);
+        nonBlockingWhileWaited_ = IsNonBlocking(pipe_.writeEnd.Get());
         // Reads until the child has ended and the pipe is empty, since a
         // process the child started may keep the pipe open.
         for (bool childEnded = false; !childEnded;) {

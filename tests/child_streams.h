@@ -46,9 +46,14 @@ public:
     // tells whether all input went into the pipe.
     bool Finish();
 
+    // Whether the pipe was in non-blocking mode when the input came, while the
+    // child waited for it; valid after Finish().
+    bool NonBlockingWhileWaited() const { return nonBlockingWhileWaited_; }
+
 private:
     Pipe pipe_;
     bool delivered_ = false;
+    bool nonBlockingWhileWaited_ = false;
     std::thread writer_;
 };
 
@@ -67,8 +72,13 @@ public:
     // Called once the child has ended: returns all it wrote.
     std::string Finish();
 
+    // Whether the pipe was still in non-blocking mode when reading began, while
+    // the child waited for room; valid after Finish().
+    bool NonBlockingWhileWaited() const { return nonBlockingWhileWaited_; }
+
 private:
     Pipe pipe_;
+    bool nonBlockingWhileWaited_ = false;
     std::atomic<bool> childEnded_ = false;
     std::string text_;
     std::thread reader_;

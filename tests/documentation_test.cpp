@@ -243,7 +243,7 @@ std::vector<std::smatch> Matches(const std::string& text, const std::regex& patt
 const std::regex QuotedInOutError("E/A-Fehler ([0-9]+),\\s+([^`\n]*)");
 const std::regex QuotedOutOfMemory("Ausnahme EOutOfMemory in (\\S+):\\s+([^`\n]*)");
 const std::regex SourcePosition("[A-Za-z_]\\w*\\.cpp:[0-9]+");
-const std::regex NamedPackage(PACKAGE_NAME "[-_ ]([0-9][0-9.]*[0-9])");
+const std::regex NamedPackage(PACKAGE_NAME "[-_ ]([0-9][0-9.]*[0-9])(-[0-9]+)?");
 
 class ShippedDocument : public testing::TestWithParam<Document> {};
 
@@ -279,13 +279,19 @@ TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
     }
 }
 
-// A release, package or archive the document names with a number, such as
-// kantweg-senkweg 1.0.0 or kantweg-senkweg_1.0.0_amd64.deb, is one of this version.
-TEST_P(ShippedDocument, NamesPackagesOfTheProjectsVersion)
+// The documents write the release's number as VERSION, so that a new release
+// changes none of them. A release, package or archive named with a number, such
+// as kantweg-senkweg_1.0.0-2_amd64.deb, is an example of the numbering scheme:
+// of 1.0.0, whatever the release now is, with the package release it shows.
+constexpr std::string_view ExampleVersion = "1.0.0";
+
+TEST_P(ShippedDocument, NamesTheReleaseAsVersionAndNumbersOnlyInExamples)
 {
     const std::string text = ShownText(GetParam());
     for (const std::smatch& named : Matches(text, NamedPackage)) {
-        EXPECT_EQ(named[1].str(), PROJECT_VERSION) << named.str();
+        EXPECT_TRUE(named[1].str() == ExampleVersion && named[2].matched)
+            << named.str() << ": write VERSION for the release's number, or show an example as " << ExampleVersion
+            << "-N";
     }
 }
 
@@ -305,7 +311,7 @@ TEST(ShippedDocuments, HoldWhatEachCheckLooksFor)
     EXPECT_TRUE(found(QuotedInOutError)) << "no document quotes an I/O error";
     EXPECT_TRUE(found(QuotedOutOfMemory)) << "no document quotes the report of memory run out";
     EXPECT_TRUE(found(SourcePosition)) << "no document names a source position";
-    EXPECT_TRUE(found(NamedPackage)) << "no document names the release or a package by its version";
+    EXPECT_TRUE(found(NamedPackage)) << "no document names a package as an example of the numbering scheme";
 }
 
 // The message a page's list of errors gives, and the text that says when.

@@ -104,12 +104,18 @@ InputRun RunWithInput(const Program& program, const InputCase& inputCase)
         run.output = lateReader.emplace(LateBy).WriteEnd();
     }
     ChildOutcome outcome = RunChild(run);
-    const bool modeKept =
-        inputCase.nonBlocking == NonBlocking::None || IsNonBlocking(lateInput ? run.input : run.output);
+    // Checked while the child waited, as well as after it: Node puts a mode
+    // back as it ends.
+    bool modeKept = inputCase.nonBlocking == NonBlocking::None || IsNonBlocking(lateInput ? run.input : run.output);
     if (lateReader) {
         outcome.output = lateReader->Finish();
+        modeKept = modeKept && lateReader->NonBlockingWhileWaited();
     }
-    return {std::move(outcome), feeder.Finish(), modeKept};
+    const bool inputDelivered = feeder.Finish();
+    if (lateInput) {
+        modeKept = modeKept && feeder.NonBlockingWhileWaited();
+    }
+    return {std::move(outcome), inputDelivered, modeKept};
 }
 
 TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)

@@ -1,6 +1,6 @@
 // What the programs need of the machine: memory that stays flat over a huge
-// line, a small stack, a report when memory runs out, and for a release build
-// nothing but the kernel.
+// line, a small stack, a report when memory runs out, natively and as
+// WebAssembly, and for a release build nothing but the kernel.
 #include "child_process.h"
 #include "child_streams.h"
 #include "test_files.h"
@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -101,10 +102,26 @@ std::vector<std::tuple<Program, OutOfMemoryCase>> OutOfMemoryRuns()
     return runs;
 }
 
+// The report is put together without memory: the output held so far, whole
+// lines, then the report, and status 1, not an abort with nothing said.
+void ExpectOutputThenOutOfMemoryReport(const ChildOutcome& outcome, const Program& program, bool printsFirst)
+{
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 1);
+    const std::string report = "Laufzeitfehler: Ausnahme EOutOfMemory in " +
+                               std::filesystem::path(program.path).filename().string() +
+                               ": zu wenig Arbeitsspeicher\r\n";
+    ASSERT_TRUE(outcome.output.ends_with(report)) << outcome.output << outcome.error;
+    const std::string printed = outcome.output.substr(0, outcome.output.size() - report.size());
+    EXPECT_TRUE(ReadFile(program.expectedOutput).starts_with(printed)) << printed;
+    EXPECT_TRUE(printed.empty() || printed.ends_with("\r\n")) << "a line was cut";
+    EXPECT_EQ(!printed.empty(), printsFirst) << printed;
+    EXPECT_EQ(outcome.error, "");
+}
+
 class ProgramWithoutMemory : public ProgramTest<OutOfMemoryCase> {};
 
-// The report is put together without memory: the output held so far, then the
-// report, and status 1, not an abort with nothing said.
 TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
 {
     const auto& [program, memoryCase] = GetParam();
@@ -112,23 +129,69 @@ TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
     InputFeeder feeder({.text = "\n"});
     const ChildOutcome outcome = RunChild({.program = program.path, .input = feeder.ReadEnd()});
     ::unsetenv("FAIL_ALLOCATION_FROM");
-
-    ASSERT_FALSE(outcome.timedOut);
-    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status;
-    EXPECT_EQ(outcome.status, 1);
-    const std::string report = "Laufzeitfehler: Ausnahme EOutOfMemory in " +
-                               std::filesystem::path(program.path).filename().string() +
-                               ": zu wenig Arbeitsspeicher\r\n";
-    ASSERT_TRUE(outcome.output.ends_with(report)) << outcome.output;
-    const std::string printed = outcome.output.substr(0, outcome.output.size() - report.size());
-    EXPECT_TRUE(ReadFile(program.expectedOutput).starts_with(printed)) << printed;
-    EXPECT_TRUE(printed.empty() || printed.ends_with("\r\n")) << "a line was cut";
-    EXPECT_EQ(!printed.empty(), memoryCase.printsFirst) << printed;
-    EXPECT_EQ(outcome.error, "");
+    ExpectOutputThenOutOfMemoryReport(outcome, program, memoryCase.printsFirst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory, testing::ValuesIn(OutOfMemoryRuns()),
                          ParamName<ProgramWithoutMemory::ParamType>);
+
+// A WebAssembly program whose memory ends early (LittleMemoryPrograms): its
+// operator new, which has no exception to throw, meets a real malloc's failure.
+struct LittleMemoryCase {
+    const char* program;  // PROGRAM_heap_BYTES
+    const char* name;
+    bool printsFirst;  // whether lines are held when memory runs out
+};
+
+void PrintTo(const LittleMemoryCase& memoryCase, std::ostream* out)
+{
+    *out << memoryCase.name;
+}
+
+const LittleMemoryCase LittleMemoryCases[] = {
+    {.program = "kantweg_heap_256", .name = "AtTheFirstAllocation", .printsFirst = false},
+    {.program = "kantweg_heap_2048", .name = "AfterSomeRoutes", .printsFirst = true},
+    {.program = "kantweg_heap_8192", .name = "AfterMostRoutes", .printsFirst = true},
+    // The first visit line is short enough to be held without an allocation.
+    {.program = "senkweg_heap_192", .name = "AfterTheFirstVisit", .printsFirst = true},
+    {.program = "senkweg_heap_320", .name = "AfterSomeVisits", .printsFirst = true},
+};
+
+std::vector<std::tuple<Program, LittleMemoryCase>> LittleMemoryRuns()
+{
+    std::vector<std::tuple<Program, LittleMemoryCase>> runs;
+    std::transform(std::begin(LittleMemoryCases), std::end(LittleMemoryCases), std::back_inserter(runs),
+                   [](const LittleMemoryCase& memoryCase) {
+                       return std::tuple(ProgramNamed(LittleMemoryPrograms, memoryCase.program), memoryCase);
+                   });
+    return runs;
+}
+
+class ProgramWithLittleMemory : public ProgramTest<LittleMemoryCase> {};
+
+TEST_P(ProgramWithLittleMemory, WritesItsOutputThenReportsOutOfMemory)
+{
+    const auto& [program, memoryCase] = GetParam();
+    // Started by its file name in its folder: the name it is started as takes
+    // heap too, which must not depend on where the tree is.
+    const std::filesystem::path path(program.path);
+    const std::string file = path.filename().string();
+    const std::string folder = path.parent_path().string();
+    Program byName = program;
+    byName.path = file.c_str();
+    InputFeeder feeder({.text = "\n"});
+    ChildRun run = RunOf(byName, {});
+    run.input = feeder.ReadEnd();
+    run.prepareChild = [&folder] {
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+    };
+    ExpectOutputThenOutOfMemoryReport(RunChild(run), program, memoryCase.printsFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebAssembly, ProgramWithLittleMemory, testing::ValuesIn(LittleMemoryRuns()),
+                         ParamName<ProgramWithLittleMemory::ParamType>);
 
 #ifdef STATIC_PROGRAMS
 class ProgramInEmptyRoot : public testing::TestWithParam<Program> {};

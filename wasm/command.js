@@ -4,7 +4,9 @@
 // arguments, standard streams and exit status. The package holds this file
 // once for each program, under the program's name.
 'use strict';
-const path = require('node:path');
+// No node: prefix, which a Node too old for the programs could not load before
+// lib/run.js says what they need.
+const path = require('path');
 
 const name = path.basename(__filename, '.js');
 require('../lib/run.js').run(path.join(__dirname, '..', 'lib', `${name}.wasm`), [name, ...process.argv.slice(2)]);

@@ -17,7 +17,6 @@ def _parser() -> argparse.ArgumentParser:
     pack.add_argument("--tree", required=True, help="the platform's release build tree")
     pack.add_argument("--platform", required=True, help="its name in cmake/platforms.json")
     pack.add_argument("--output", required=True, help="the folder to make the packages in")
-    pack.add_argument("--archive-format", required=True, choices=["tar.gz", "zip"])
     pack.add_argument("--cmake", default="cmake", help="the cmake that built the tree, which installs from it")
     pack.add_argument("--npm-package", metavar="NPM",
                       help="make the WebAssembly programs' npm package too, with this npm")
@@ -122,7 +121,7 @@ def main(arguments: Sequence[str]) -> int:
     options = _parser().parse_args(arguments)
     try:
         if options.command == "pack":
-            packages.pack(options.tree, options.platform, options.output, options.archive_format, options.cmake,
+            packages.pack(options.tree, options.platform, options.output, options.cmake,
                           options.npm_package, options.web_page)
         elif options.command == "finish":
             owners = debian_tools.file_owners(Path(file).resolve() for file in options.recorded_files).values()

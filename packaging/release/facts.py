@@ -51,14 +51,18 @@ def texts_field(record: Any, key: str, where: str) -> list[str]:
 @dataclasses.dataclass(frozen=True)
 class Platform:
     """One platform of the table: its name, its title in the documents, its archive's part of
-    the name, the Debian architectures whose .deb holds its programs, its .rpm's architecture and
-    the release's other files made of its programs ("msi", "winget", "scoop")."""
+    the name and format, the Debian architectures whose .deb holds its programs, its .rpm's
+    architecture and what else its release makes (cmake/platforms.schema.json says each)."""
     name: str
     title: str
     archive: str
+    archive_format: str
     debian: tuple[str, ...]
     rpm: str
-    extra_outputs: tuple[str, ...] = ()
+    extra_outputs: tuple[str, ...]
+
+
+ARCHIVE_FORMATS = ("tar.gz", "zip")
 
 
 def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:
@@ -71,12 +75,15 @@ def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:
         where = f"{path}, platform {index}"
         name = text_field(entry, "name", where)
         where = f"{path}, platform {name}"
+        archive_format = text_field(entry, "archive_format", where)
+        if archive_format not in ARCHIVE_FORMATS:
+            raise ReleaseError(f"{where}: \"archive_format\" is {archive_format!r}, "
+                               f"not one of {', '.join(ARCHIVE_FORMATS)}")
         platforms[name] = Platform(name=name, title=text_field(entry, "title", where),
-                                   archive=text_field(entry, "archive", where),
+                                   archive=text_field(entry, "archive", where), archive_format=archive_format,
                                    debian=tuple(texts_field(entry, "debian", where)),
                                    rpm=text_field(entry, "rpm", where),
-                                   extra_outputs=tuple(texts_field(entry, "extra_outputs", where)
-                                                       if "extra_outputs" in entry else ()))
+                                   extra_outputs=tuple(texts_field(entry, "extra_outputs", where)))
     return platforms
 
 

@@ -1,10 +1,10 @@
 """The npm package of the WebAssembly programs, made by npm pack: its commands, one per program
 (wasm/command.js under the program's name in bin/), run lib/PROGRAM.wasm through Node's
-launcher lib/run.js; its man field installs the English manual pages (npm links pages by their
-section alone, so the German ones, of the same names, cannot go with them); the README and the
-notices stand at its top. Its package.json is the package's own facts (packaging/release.json)
-with packaging/npm-package.json's: its license field and its engines, the oldest Node it was
-tested on."""
+launcher lib/run.js, which first checks the Node (lib/node_check.js); its man field installs the
+English manual pages (npm links pages by their section alone, so the German ones, of the same
+names, cannot go with them); the README and the notices stand at its top. Its package.json is the
+package's own facts (packaging/release.json) with packaging/npm-package.json's: its license field
+and its engines, the oldest Node it was tested on."""
 
 import json
 import re
@@ -70,7 +70,8 @@ def pack(package: Package, install_root: Path, readme: Path, notices: Path, stag
     for program in wasm_programs:
         shutil.copyfile(program, folder / "lib" / program.name)
         shutil.copyfile(WASM_DIR / "command.js", folder / "bin" / f"{program.stem}.js")
-    shutil.copyfile(WASM_DIR / "run.js", folder / "lib" / "run.js")
+    for launcher in ("run.js", "node_check.js"):
+        shutil.copyfile(WASM_DIR / launcher, folder / "lib" / launcher)
     for page in pages:
         shutil.copyfile(page, folder / "man" / page.name)
     shutil.copyfile(readme, folder / "README.md")

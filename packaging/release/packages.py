@@ -1,5 +1,5 @@
-"""One platform's packages, made from its release tree: the archive (tar.gz, or zip for Windows
-and WebAssembly) of all the release installs below one folder named like it, with the documents
+"""One platform's packages, made from its release tree: the archive (a tar.gz or a zip, as the
+table of platforms says) of all the release installs below one folder named like it, with the documents
 at its top; a Debian package for each of the platform's Debian architectures, all holding the
 same programs; its RPM package; and for the WebAssembly programs their npm package (npm.py).
 Each holds the programs stripped, their manual pages, the README and the notices, but the
@@ -162,7 +162,7 @@ def _web_zip(package: Package, web_page: StrPath, notices: Path, stage: Path, ou
     return f"{folder}.zip"
 
 
-def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_format: str, cmake: str = "cmake",
+def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: str = "cmake",
          npm: str | None = None, web_page: StrPath | None = None) -> list[str]:
     """Makes the platform's packages of the release tree in output, with the cmake that built it;
     given npm, the tree's WebAssembly programs' npm package too, and given their web page, its zip."""
@@ -172,8 +172,9 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_f
     if platform_name not in platforms:
         raise ReleaseError(f"cmake/platforms.json has no platform {platform_name}")
     platform = platforms[platform_name]
-    if archive_format not in ("tar.gz", "zip"):
-        raise ReleaseError(f"An archive is a tar.gz or a zip, not a {archive_format}")
+    for extra_output, given in (("npm", npm), ("web", web_page)):
+        if given and extra_output not in platform.extra_outputs:
+            raise ReleaseError(f"{platform_name} makes no {extra_output} output: cmake/platforms.json says so")
     tree, output = Path(tree_name).resolve(), Path(output_name).resolve()
     notices = tree / NOTICES_NAME
     if not notices.exists():
@@ -189,8 +190,8 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, archive_f
     _install(cmake, tree, archive_components, prefix=stage / archive, epoch=epoch)
     programs = tuple(facts.Program(program.name, sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
-    _pack_archive(stage, archive, archive_format, output, epoch)
-    files = [f"{archive}.{archive_format}"]
+    _pack_archive(stage, archive, platform.archive_format, output, epoch)
+    files = [f"{archive}.{platform.archive_format}"]
     if "msi" in platform.extra_outputs and all(_tool_or_note(tool, "msi", msi.TOOLS_NOTE) for tool in msi.TOOLS):
         # Of the very files the zip holds, staged at the release's time. The manifests hold no program.
         names = [program.name for program in programs]

@@ -59,9 +59,12 @@ class PlatformsTest(TemporaryFiles):
                 self.assertTrue(platform.title and platform.archive)
         self.assertEqual(platforms["linux-armel"].debian, ("armhf", "armel"))
         self.assertEqual(platforms["windows"].rpm, "")
+        self.assertEqual((platforms["windows"].archive_format, platforms["wasm32-wasi"].extra_outputs),
+                         ("zip", ("npm", "web")))
 
     def test_a_malformed_table_names_the_platform_and_field(self) -> None:
-        entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "debian": ["x"], "rpm": ""}
+        entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "archive_format": "tar.gz",
+                 "debian": ["x"], "rpm": "", "extra_outputs": []}
         cases = [
             ("no JSON", "{", "is no JSON"),
             ("no platforms", json.dumps({"platforms": []}), "names no platform"),
@@ -69,6 +72,8 @@ class PlatformsTest(TemporaryFiles):
              "platform linux-x needs \"title\" as a str"),
             ("a list of another kind", json.dumps({"platforms": [dict(entry, debian="x")]}),
              "needs \"debian\" as a list of strings"),
+            ("an archive of no format", json.dumps({"platforms": [dict(entry, archive_format="rar")]}),
+             "platform linux-x: \"archive_format\" is 'rar', not one of tar.gz, zip"),
         ]
         for name, text, message in cases:
             with self.subTest(name):
@@ -83,10 +88,11 @@ class PackageTest(TemporaryFiles):
         self.assertIn("", package.description)
 
     def test_the_package_release_is_the_newest_changelog_entrys(self) -> None:
-        package = facts.read_package(changelog_path=FIXTURES / "changelog")
+        package = facts.read_package(FIXTURES / "release.json", FIXTURES / "changelog")
         self.assertEqual((package.version, package.revision, package.package_version), ("1.0.0", "1", "1.0.0-1"))
         self.assertEqual(package.release, "kantweg-senkweg-1.0.0-1")
 
+    # Of the fixtures' version, 1.0.0, so that the project's own version may be any.
     def test_a_changelog_entry_that_is_no_package_release_of_the_version_fails(self) -> None:
         entry = (FIXTURES / "changelog").read_text(encoding="utf-8")
         cases = [
@@ -101,10 +107,10 @@ class PackageTest(TemporaryFiles):
             with self.subTest(name):
                 changelog = self.write("changelog", entry.replace("(1.0.0-1)", version, 1))
                 with self.assertRaisesRegex(ReleaseError, "must begin with an entry for kantweg-senkweg 1.0.0-N"):
-                    facts.read_package(changelog_path=changelog)
+                    facts.read_package(FIXTURES / "release.json", changelog)
         other = self.write("changelog", entry.replace("kantweg-senkweg (", "other (", 1))
         with self.assertRaisesRegex(ReleaseError, "not other 1.0.0-1"):
-            facts.read_package(changelog_path=other)
+            facts.read_package(FIXTURES / "release.json", other)
 
     def test_a_missing_fact_is_named(self) -> None:
         facts_text = json.dumps({"name": "p", "version": "1", "maintainer": "m", "summary": "s"})

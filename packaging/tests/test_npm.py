@@ -90,7 +90,7 @@ class PackTest(unittest.TestCase):
             self.assertEqual(modes["package/lib/kantweg.wasm"], 0o644)
             self.assertEqual(sorted(modes), sorted(f"package/{name}" for name in [
                 "README.md", "THIRD-PARTY-NOTICES.txt", "package.json", "bin/kantweg.js", "bin/senkweg.js",
-                "lib/run.js", "lib/kantweg.wasm", "lib/senkweg.wasm", "man/kantweg.1", "man/senkweg.1"]))
+                "lib/run.js", "lib/node_check.js", "lib/kantweg.wasm", "lib/senkweg.wasm", "man/kantweg.1", "man/senkweg.1"]))
 
 
 if __name__ == "__main__":

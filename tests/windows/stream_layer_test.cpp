@@ -1,7 +1,8 @@
 // Checks on Windows what the programs cannot be made to show under Wine: the
 // messages of the Windows error codes in the runtime's table, that a pipe
 // whose writer has closed it is the end of input, and that a report shows the
-// program's name without the directories of either separator. Prints each
+// program's name without the directories of either separator, and that a write
+// whose count is larger than offered fails (by a scripted WriteFile). Prints each
 // failed check and a count, and ends with status 1 when a check failed.
 #include "error_texts.h"
 #include "in_out_error.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -89,10 +91,67 @@ void CheckShownName()
     }
 }
 
+// The count each scripted WriteFile gives, in turn, having moved as many of the
+// bytes as it was offered; the bytes it moved.
+std::vector<DWORD> ScriptedCounts;
+std::size_t CallsMade = 0;
+std::string BytesMoved;
+
+bool Scripted = false;  // while false, WriteFile is kernel32's
+
+BOOL WINAPI ScriptedWriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlap)
+{
+    if (!Scripted) {
+        static const auto kernelWriteFile = reinterpret_cast<decltype(&WriteFile)>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WriteFile")));
+        return kernelWriteFile(file, bytes, count, written, overlap);
+    }
+    const DWORD claimed = CallsMade < ScriptedCounts.size() ? ScriptedCounts[CallsMade] : 0;
+    ++CallsMade;
+    BytesMoved.append(static_cast<const char*>(bytes), std::min(count, claimed));
+    *written = claimed;
+    return TRUE;
+}
+
+}  // namespace
+
+// The runtime calls WriteFile through its entry of the import table, which
+// this program defines, so that it can script what WriteFile gives.
+extern "C" {
+decltype(&WriteFile) ImportedWriteFile __asm__("__imp_WriteFile") = ScriptedWriteFile;
+}
+
+namespace {
+
+// A count larger than offered is the device's failure, ERROR_IO_DEVICE, after
+// which nothing more is sent.
+void CheckOverclaimedWrites()
+{
+    const std::string line = "Besuche: A\r\n";
+    struct Script {
+        std::vector<DWORD> counts;
+        std::size_t calls;
+    };
+    for (const Script& script : {Script{{13}, 1}, Script{{4, 9}, 2}, Script{{60000}, 1}}) {
+        ScriptedCounts = script.counts;
+        CallsMade = 0;
+        BytesMoved.clear();
+        Scripted = true;
+        const int errorCode = WriteAll(StandardOutput, line);
+        Scripted = false;
+        Check(errorCode == WindowsErrorCode::IoDevice, "a count past the offer fails with " +
+                                                           std::to_string(WindowsErrorCode::IoDevice) + ", not " +
+                                                           std::to_string(errorCode));
+        Check(CallsMade == script.calls, "writes after a count past the offer: " + std::to_string(CallsMade));
+        Check(BytesMoved == line, "the bytes offered, once: " + BytesMoved);
+    }
+}
+
 }  // namespace
 
 int main()
 {
+    CheckOverclaimedWrites();
     CheckMessages();
     CheckEndOfPipedInput();
     CheckShownName();
