@@ -7,10 +7,11 @@ include(${PROJECT_SOURCE_DIR}/cmake/platform_builds.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/release_python.cmake)
 
 # What the release needs besides the compilers: Debian's Python runs the release
-# program, mandoc renders the Windows manual pages, zip packs them, rpmbuild
-# makes the RPM packages.
-set(tools mandoc zip rpmbuild)
-set(tool_packages mandoc zip rpm)
+# program, mandoc renders the Windows manual pages, zip packs them, wixl and
+# msibuild make their MSI at the release's time by faketime, rpmbuild makes
+# the RPM packages.
+set(tools mandoc zip wixl msibuild faketime rpmbuild)
+set(tool_packages mandoc zip wixl msitools faketime rpm)
 set(missing_packages "")
 if(NOT RELEASE_PYTHON)
     list(APPEND missing_packages python3 python3-debian python3-apt)

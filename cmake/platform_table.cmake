@@ -18,7 +18,7 @@ function(read_platform_table file)
     set(may_be_empty c_library suffix debian rpm extra_outputs)
     set(known_system Linux Windows WASI)
     set(known_archive_format tar.gz zip)
-    set(known_extra_outputs npm web)
+    set(known_extra_outputs npm web msi winget scoop)
     file(READ ${file} table)
     # A configure that read the table is stale when it changes.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})

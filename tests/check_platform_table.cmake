@@ -75,7 +75,7 @@ check_broken_table(", platform linux-x86_64: the field \"recorded\" is empty: gi
                    "$.platforms[0].recorded" SET "${table}" platforms 0 recorded "[]")
 check_broken_table(", platform linux-x86_64: the field \"archive_format\" holds \"rar\", which is none of tar.gz, zip."
                    "$.platforms[0].archive_format" SET "${table}" platforms 0 archive_format "\"rar\"")
-check_broken_table(", platform wasm32-wasi: the field \"extra_outputs\" holds \"pdf\", which is none of npm, web."
+check_broken_table(", platform wasm32-wasi: the field \"extra_outputs\" holds \"pdf\", which is none of npm, web, msi, winget, scoop."
                    "$.platforms[6].extra_outputs[1]" SET "${table}" platforms 6 extra_outputs "[\"npm\", \"pdf\"]")
 check_broken_table(", platform windows: the field \"system\" holds \"DOS\", which is none of Linux, Windows, WASI."
                    "$.platforms[5].system" SET "${table}" platforms 5 system "\"DOS\"")

@@ -143,6 +143,16 @@ def read_package(path: StrPath = PACKAGE_FILE, changelog_path: StrPath = CHANGEL
                    revision=revision)
 
 
+def read_upgrade_code(path: StrPath = PACKAGE_FILE) -> str:
+    """The Windows installer's UpgradeCode, which never changes: every MSI of the package has it."""
+    where = str(path)
+    code = text_field(read_json(path), "windows_upgrade_code", where)
+    if not re.fullmatch(r"\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}", code):
+        raise ReleaseError(f"{where}: \"windows_upgrade_code\" must be a GUID as Windows Installer writes it, "
+                           f"{{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}} in upper case, not {code!r}")
+    return code
+
+
 @dataclasses.dataclass(frozen=True)
 class NpmFacts:
     """What the npm package says besides the package's own facts: its license field, as npm

@@ -14,7 +14,7 @@ from typing import TypeVar
 
 import debian.deb822
 
-from . import ReleaseError, StrPath, facts, templates
+from . import ReleaseError, StrPath, facts, msi, templates, windows_manifests
 from . import npm as npm_package
 from .checksums import sha256
 from .commands import run
@@ -53,9 +53,10 @@ def rpm_description(package: Package) -> str:
     return "".join(f"{line}\n" for line in package.description)
 
 
-def _install(cmake: str, tree: Path, components: Iterable[str], *, prefix: StrPath,
+def _install(cmake: str, tree: Path, components: Iterable[str], *, prefix: StrPath, epoch: int,
              destdir: Path | None = None) -> None:
-    environment = {"DESTDIR": str(destdir)} if destdir else None
+    # --strip rewrites a Windows program's header, whose time it sets to the release's, given it.
+    environment = {**epoch_setting(epoch), **({"DESTDIR": str(destdir)} if destdir else {})}
     for component in components:
         run(cmake, "--install", tree, "--prefix", prefix, "--component", component, "--strip", env=environment)
 
@@ -186,14 +187,22 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
     # The WebAssembly programs' archive is for any WASI runtime on any system, where man may not be
     # had: their manual pages go with the npm package, whose man field installs them.
     archive_components = ["programs", "archive_documents"] if npm else ["programs", "manuals", "archive_documents"]
-    _install(cmake, tree, archive_components, prefix=stage / archive)
+    _install(cmake, tree, archive_components, prefix=stage / archive, epoch=epoch)
     programs = tuple(facts.Program(program.name, sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
     _pack_archive(stage, archive, platform.archive_format, output, epoch)
     files = [f"{archive}.{platform.archive_format}"]
+    if "msi" in platform.extra_outputs and all(_tool_or_note(tool, "msi", msi.TOOLS_NOTE) for tool in msi.TOOLS):
+        # Of the very files the zip holds, staged at the release's time. The manifests hold no program.
+        names = [program.name for program in programs]
+        files.append(f"{archive}.msi")
+        codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / files[-1], epoch,
+                         windows_manifests.download_url())
+        if {"winget", "scoop"} <= set(platform.extra_outputs):
+            windows_manifests.write(package, output, files[-1], codes, files[0], names)
     if npm:
         npm_install = stage / "npm-install"
-        _install(cmake, tree, ["programs", "manuals"], prefix=npm_install)
+        _install(cmake, tree, ["programs", "manuals"], prefix=npm_install, epoch=epoch)
         files.append(npm_package.pack(package, npm_install, facts.SOURCE_DIR / "README.md", notices, stage / "npm",
                                       output, npm))
     if web_page:
@@ -205,7 +214,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
         components = facts.read_components(tree / "bundled_components.tsv")
         # The programs and manual pages in usr/ of one root, as both Linux package formats want them.
         system_root = stage / "system"
-        _install(cmake, tree, ["programs", "manuals"], prefix="/usr", destdir=system_root)
+        _install(cmake, tree, ["programs", "manuals"], prefix="/usr", epoch=epoch, destdir=system_root)
         pages = [page for page in entries(system_root / "usr" / "share" / "man", directories=False)
                  if page.suffix == ".1"]
         run("gzip", "-9n", *pages)

@@ -63,6 +63,10 @@ def _unpack(package: Path, folder: Path) -> None:
     elif name.endswith(".deb"):
         run("dpkg-deb", "-x", package, folder)
         run("dpkg-deb", "-e", package, folder / "DEBIAN")
+    elif name.endswith(".msi"):
+        # Its tables, as it stands, and the files of its cabinet.
+        shutil.copyfile(package, folder / name)
+        run("msiextract", "--directory", folder / "files", package)
     elif name.endswith(".rpm"):
         (folder / "header.xml").write_text(run("rpm", "-qp", "--xml", package), encoding="utf-8")
         run("cpio", "--quiet", "-idm", cwd=folder, input=run_bytes("rpm2cpio", package))

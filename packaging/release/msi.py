@@ -1,0 +1,190 @@
+"""The Windows installer, NAME-VERSION-win64.msi, of the files the zip holds: a per-machine install
+into Program Files\\NAME\\ of the programs in bin\\, which goes on the system PATH, their manual
+pages as HTML, the README and the notices, with a Start menu entry for each program. Its codes are
+the release's: the UpgradeCode that never changes (packaging/release.json), a ProductCode and a
+package code named by the package release, and its numeric ProductVersion is npm's of it, so that
+every package release upgrades the one before and refuses to replace a newer one.
+
+wixl writes the database; it has no Environment element and makes the package code and creation
+time anew on every run, so msibuild adds the PATH entry with its two actions and sets the summary's
+package code, and both run with the clock stopped at the release's time (faketime, in UTC, which
+no time zone of the build shifts). The cabinet keeps each file's time, which the zip's staging
+has set to the release's."""
+
+import dataclasses
+import email.utils
+import re
+import tempfile
+import time
+import uuid
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+from . import ReleaseError, facts
+from .commands import run
+from .npm import npm_version
+from .reproducible import entries
+
+# The tools that make it, of Debian's wixl, msitools and faketime, which the lock holds.
+TOOLS = ("wixl", "msibuild", "faketime")
+TOOLS_NOTE = "No MSI is made: that needs Debian's wixl, msitools and faketime."
+WIX_NAMESPACE = "http://schemas.microsoft.com/wix/2006/wi"
+# Windows Installer 5, of Windows 7 and later; English (United States), the language of its texts.
+INSTALLER_VERSION = "500"
+LANGUAGE = "1033"
+# The standard places of the two actions that write and remove the Environment table's entries.
+ENVIRONMENT_ACTIONS = (("RemoveEnvironmentStrings", 3300), ("WriteEnvironmentStrings", 5200))
+# The component that holds the Start menu's entries and the PATH entry.
+START_MENU_COMPONENT = "StartMenuAndPath"
+DOWNGRADE_MESSAGE = ("A newer release of {name} is installed already. To install this older one, "
+                     "uninstall the newer one first.")
+
+
+@dataclasses.dataclass(frozen=True)
+class Codes:
+    """The MSI's codes, each as Windows Installer writes a GUID: "{XXXXXXXX-...}"."""
+    upgrade: str
+    product: str
+    package: str
+
+
+def guid(value: uuid.UUID) -> str:
+    return "{" + str(value).upper() + "}"
+
+
+def release_codes(package: facts.Package, upgrade_code: str) -> Codes:
+    """The UpgradeCode as given, and the ProductCode and package code as name-based UUIDs (version 5)
+    of the package release in the UpgradeCode's namespace: the same for a rebuild, new for each release."""
+    namespace = uuid.UUID(upgrade_code)
+    return Codes(upgrade=guid(namespace), product=guid(uuid.uuid5(namespace, f"ProductCode {package.package_version}")),
+                 package=guid(uuid.uuid5(namespace, f"PackageCode {package.package_version}")))
+
+
+def component_guid(upgrade_code: str, path: str) -> str:
+    """A component's code, by its place in the install, the same in every release, as Windows
+    Installer's component rules ask of a component that keeps its files."""
+    return guid(uuid.uuid5(uuid.UUID(upgrade_code), f"Component {path}"))
+
+
+# The fields of an MSI ProductVersion: Windows Installer compares the first three alone.
+PRODUCT_VERSION_LIMITS = (255, 255, 65535)
+
+
+def product_version(package: facts.Package) -> str:
+    """The MSI's ProductVersion: npm's version of the package release (npm.npm_version), whose
+    third field counts every package release, within the limits of the MSI's three fields."""
+    version = npm_version(package)
+    fields = [int(field) for field in version.split(".")]
+    if any(field > limit for field, limit in zip(fields, PRODUCT_VERSION_LIMITS)):
+        raise ReleaseError(f"The MSI's ProductVersion would be {version}, and Windows Installer's three fields hold "
+                           f"at most {'.'.join(map(str, PRODUCT_VERSION_LIMITS))}: release a version that fits")
+    return version
+
+
+def publisher(package: facts.Package) -> str:
+    """The maintainer's name without the address: "kantweg and senkweg maintainers"."""
+    return email.utils.parseaddr(package.maintainer)[0] or package.maintainer
+
+
+def _identifier(kind: str, path: str) -> str:
+    """An MSI identifier for a file or folder of the install: letters, digits, "_" and "."."""
+    return f"{kind}_" + re.sub(r"[^A-Za-z0-9_.]", "_", path)
+
+
+def wix_source(package: facts.Package, files: Path, programs: list[str], codes: Codes, about_url: str | None) -> str:
+    """The WiX source of the installer of the folder files (bin\\ with the programs, and the
+    documents), the programs' file names in programs, with about_url as the Add/Remove Programs
+    entry's address where it is given."""
+    wix = ElementTree.Element("Wix", xmlns=WIX_NAMESPACE)
+    product = ElementTree.SubElement(wix, "Product", Id=codes.product, Name=package.name, Language=LANGUAGE,
+                                     Version=product_version(package), Manufacturer=publisher(package),
+                                     UpgradeCode=codes.upgrade)
+    ElementTree.SubElement(product, "Package", InstallerVersion=INSTALLER_VERSION, Compressed="yes",
+                           InstallScope="perMachine", Description=package.summary,
+                           Comments=f"{package.name} {package.package_version}")
+    ElementTree.SubElement(product, "MajorUpgrade", DowngradeErrorMessage=DOWNGRADE_MESSAGE.format(name=package.name))
+    ElementTree.SubElement(product, "Media", Id="1", Cabinet="files.cab", EmbedCab="yes")
+    # Add/Remove Programs shows ProductVersion, which is numeric: the package release's own number goes in its comments.
+    properties = {"ARPCOMMENTS": f"{package.summary} ({package.name} {package.package_version})",
+                  "ARPCONTACT": package.maintainer, "ARPNOMODIFY": "1"}
+    if about_url:
+        properties["ARPURLINFOABOUT"] = about_url
+    for name, value in properties.items():
+        ElementTree.SubElement(product, "Property", Id=name, Value=value)
+
+    target = ElementTree.SubElement(product, "Directory", Id="TARGETDIR", Name="SourceDir")
+    program_files = ElementTree.SubElement(target, "Directory", Id="ProgramFiles64Folder")
+    install_dir = ElementTree.SubElement(program_files, "Directory", Id="INSTALLDIR", Name=package.name)
+    folders = {Path("."): install_dir}
+    components = []
+    for entry in entries(files):
+        relative = entry.relative_to(files)
+        parent = folders[relative.parent]
+        if entry.is_dir():
+            folder_id = "BINDIR" if relative == Path("bin") else _identifier("dir", relative.as_posix())
+            folders[relative] = ElementTree.SubElement(parent, "Directory", Id=folder_id, Name=entry.name)
+            continue
+        component_id = _identifier("file", relative.as_posix())
+        component = ElementTree.SubElement(parent, "Component", Id=component_id,
+                                           Guid=component_guid(codes.upgrade, relative.as_posix()))
+        # wixl takes sources relative to the folder it runs in, which it runs in: no build path enters the MSI.
+        ElementTree.SubElement(component, "File", Id=component_id, Name=entry.name, Source=relative.as_posix(),
+                               KeyPath="yes")
+        components.append(component_id)
+    if Path("bin") not in folders or any(not (files / "bin" / program).is_file() for program in programs):
+        raise ReleaseError(f"{files} holds no bin\\ with {', '.join(programs)}: the MSI is made of the zip's files")
+
+    # The Start menu's folder, with an entry per program, which opens the program's console window;
+    # a value of the install's own key is the component's key path, as a per-machine shortcut needs.
+    program_menu = ElementTree.SubElement(ElementTree.SubElement(target, "Directory", Id="ProgramMenuFolder"),
+                                          "Directory", Id="ProgramMenuDir", Name=package.name)
+    menu = ElementTree.SubElement(program_menu, "Component", Id=START_MENU_COMPONENT,
+                                  Guid=component_guid(codes.upgrade, "Start menu and PATH"))
+    for program in programs:
+        ElementTree.SubElement(menu, "Shortcut", Id=_identifier("shortcut", program), Name=Path(program).stem,
+                               Description=package.summary, Target=f"[BINDIR]{program}", WorkingDirectory="BINDIR")
+    ElementTree.SubElement(menu, "RemoveFolder", Id="ProgramMenuDir", On="uninstall")
+    ElementTree.SubElement(menu, "RegistryValue", Root="HKLM", Key=f"Software\\{package.name}", Name="StartMenu",
+                           Type="integer", Value="1", KeyPath="yes")
+    components.append(START_MENU_COMPONENT)
+
+    feature = ElementTree.SubElement(product, "Feature", Id="Complete", Title=package.name, Level="1")
+    for component_id in components:
+        ElementTree.SubElement(feature, "ComponentRef", Id=component_id)
+    ElementTree.indent(wix)
+    return '<?xml version="1.0" encoding="utf-8"?>\n' + ElementTree.tostring(wix, encoding="unicode") + "\n"
+
+
+
+def environment_table() -> str:
+    """The Environment table as msibuild imports it: bin\\ appended to the system PATH on install
+    ("=", "*" the system's, "[~];" after what it holds), taken out again on uninstall ("-")."""
+    rows = [("Environment", "Name", "Value", "Component_"), ("s72", "l255", "L255", "s72"),
+            ("Environment", "Environment"), ("PATH", "=-*PATH", "[~];[BINDIR]", START_MENU_COMPONENT)]
+    return "".join("\t".join(row) + "\r\n" for row in rows)
+
+
+def make(package: facts.Package, files: Path, programs: list[str], upgrade_code: str, output: Path, epoch: int,
+         about_url: str | None = None) -> Codes:
+    """Makes output, the installer of the folder files, at the release's time epoch; returns its codes."""
+    codes = release_codes(package, upgrade_code)
+    # faketime's "@TIME" starts the clock there and lets it run, so that a slow build would store a
+    # later second; a plain time stands still, and is read in the zone TZ names: UTC's, for every build.
+    at_release_time = ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))]
+    environment = {"TZ": "UTC"}
+    with tempfile.TemporaryDirectory() as work:
+        source = Path(work) / f"{package.name}.wxs"
+        source.write_text(wix_source(package, files, programs, codes, about_url), encoding="utf-8")
+        table = Path(work) / "Environment.idt"
+        table.write_text(environment_table(), encoding="utf-8")
+        output.unlink(missing_ok=True)
+        run(*at_release_time, "wixl", "--arch", "x64", "--output", output, source, cwd=files, env=environment)
+        # An import replaces a whole table: the actions are inserted into the standard sequence instead.
+        run(*at_release_time, "msibuild", output, "-i", table, env=environment)
+        for action, sequence in ENVIRONMENT_ACTIONS:
+            run(*at_release_time, "msibuild", output, "-q",
+                f"INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('{action}', {sequence})",
+                env=environment)
+        run(*at_release_time, "msibuild", output, "-s", package.name, publisher(package), f"x64;{LANGUAGE}",
+            codes.package, env=environment)
+    return codes
