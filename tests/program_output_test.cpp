@@ -123,9 +123,12 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
         EXPECT_EQ(leftInFile, lineEnd == std::string::npos ? "" : inputCase.input->substr(lineEnd + 1))
             << "the next reader of the file lost what followed the line";
     }
-    // Under Wine and Node the time counts the runner's start as well.
+    // The time counts a runner's start as well: under qemu that of the same run
+    // given its line at once is taken away; under Wine and Node it is not measured.
     if (inputCase.nonBlocking != NonBlocking::None && program.platform == Platform::Linux) {
-        EXPECT_LT(outcome.cpuTime, LateBy / 3) << "the program spun while it waited";
+        const InputCase atOnce{.name = "EmptyLine", .input = "\n"};
+        const auto startTime = RunWithInput(program, atOnce).outcome.cpuTime;
+        EXPECT_LT(outcome.cpuTime - startTime, LateBy / 3) << "the program spun while it waited";
     }
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
