@@ -1,5 +1,6 @@
 # The packages preset: builds the release of every platform in the table in a
-# tree of its own below this one, where each makes its packages in PACKAGES_DIR,
+# tree of its own in PLATFORM_TREES_DIR, those of the test preset, so that what
+# the tests built is packed, not compiled again; each makes its packages in PACKAGES_DIR,
 # which is emptied first so that it holds those packages and nothing else; then
 # the release program adds the release's sources, its record of its build
 # environment, its bill of materials and its checksums.
@@ -96,7 +97,7 @@ set(REPOSITORY_DIR ${CMAKE_BINARY_DIR}/repository CACHE PATH
     "Where a signed release's apt and RPM repositories are made, ready to be published")
 add_custom_target(release_manifest ALL
     COMMAND ${RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/packaging/make_release.py finish
-            --packages ${PACKAGES_DIR} --trees ${CMAKE_BINARY_DIR} --platforms ${release_platforms}
+            --packages ${PACKAGES_DIR} --trees ${PLATFORM_TREES_DIR} --platforms ${release_platforms}
             --recorded-packages ${recorded_packages} ${recorded_files} --repository ${REPOSITORY_DIR}
     VERBATIM)
 add_dependencies(release_manifest ${platform_builds})

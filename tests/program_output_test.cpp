@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <stdexcept>
@@ -129,9 +131,18 @@ TEST_P(ProgramRun, PrintsItsTextByteForByteAndEndsWithStatusZero)
         EXPECT_EQ(leftInFile, lineEnd == std::string::npos ? "" : inputCase.input->substr(lineEnd + 1))
             << "the next reader of the file lost what followed the line";
     }
-    // Under Wine and Node the time counts the runner's start as well.
+    // What the wait cost in CPU time: the run's time less that of the same run
+    // given its line at once, which takes away a runner's start (qemu's; Wine's
+    // and Node's are not measured). The machine's load swells both: a cost over
+    // the bound is measured twice more, and the least counts.
     if (inputCase.nonBlocking != NonBlocking::None && program.platform == Platform::Linux) {
-        EXPECT_LT(outcome.cpuTime, LateBy / 3) << "the program spun while it waited";
+        const InputCase atOnce{.name = "EmptyLine", .input = "\n"};
+        auto cost = outcome.cpuTime - RunWithInput(program, atOnce).outcome.cpuTime;
+        for (int again = 0; again < 2 && cost >= LateBy / 3; ++again) {
+            const auto runTime = RunWithInput(program, inputCase).outcome.cpuTime;
+            cost = std::min(cost, runTime - RunWithInput(program, atOnce).outcome.cpuTime);
+        }
+        EXPECT_LT(cost, LateBy / 3) << "the program spun while it waited";
     }
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
