@@ -8,7 +8,7 @@
 // Each browser is found on PATH, or where CHROMIUM, FIREFOX or
 // WEBKIT_MINIBROWSER says; WebKit's MiniBrowser runs under xvfb-run.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
@@ -122,11 +122,12 @@ const webDriverKeys = { Enter: '\uE007', ArrowLeft: '\uE012', ArrowUp: '\uE013',
 
 class WebDriverBrowser {
     // WebKitWebDriver on a free port, with its MiniBrowser on a display of xvfb-run's.
-    static async launch(miniBrowser, scripts) {
+    // MiniBrowser speaks the language of the C library's locale, which the driver's environment names.
+    static async launch(miniBrowser, scripts, locale) {
         const browser = new WebDriverBrowser();
         const port = await freePort();
         browser.driver = spawn('xvfb-run', ['--auto-servernum', onPath('WebKitWebDriver'), `--port=${port}`],
-                               { detached: true, stdio: 'ignore' });
+                               { detached: true, stdio: 'ignore', env: { ...process.env, LC_ALL: locale } });
         browser.base = `http://127.0.0.1:${port}`;
         const args = ['--automation', ...(scripts ? [] : ['--enable-javascript=false'])];
         try {
@@ -354,6 +355,13 @@ const noscriptShown = `({
     runnable: [...document.querySelectorAll('button.start')].map((button) => !button.disabled),
 })`;
 
+// The locales that give MiniBrowser the languages the tests ask for, and those of them this machine lacks.
+const webKitLocales = { 'de-DE': 'de_DE.UTF-8', 'fr-FR': 'fr_FR.UTF-8' };
+const installedLocales = execFileSync('locale', ['-a'], { encoding: 'utf8' }).split('\n')
+    .map((locale) => locale.toLowerCase().replace('utf-8', 'utf8'));
+const missingLocales = Object.values(webKitLocales)
+    .filter((locale) => !installedLocales.includes(locale.toLowerCase().replace('utf-8', 'utf8')));
+
 const engines = [
     {
         name: 'Chromium',
@@ -382,12 +390,14 @@ const engines = [
     },
     {
         name: 'WebKit',
-        fixedLanguage: 'MiniBrowser speaks the language of the C library\'s locale, and this machine has no German one',
-        launch: (profile, { scripts = true } = {}) => {
+        fixedLanguage: missingLocales.length === 0 ? undefined
+            : `MiniBrowser speaks the language of the C library's locale, and this machine lacks ${missingLocales}: ` +
+              missingLocales.map((locale) => `localedef -i ${locale.split('.')[0]} -f UTF-8 ${locale}`).join('; '),
+        launch: (profile, { scripts = true, language = 'en-US' } = {}) => {
             const miniBrowser = process.env.WEBKIT_MINIBROWSER ?? readdirSync('/usr/lib')
                 .map((dir) => join('/usr/lib', dir, 'webkit2gtk-4.1/MiniBrowser')).find((path) => existsSync(path));
             assert.ok(miniBrowser, 'WebKit\'s MiniBrowser is missing: install Debian\'s webkit2gtk-driver');
-            return WebDriverBrowser.launch(miniBrowser, scripts);
+            return WebDriverBrowser.launch(miniBrowser, scripts, webKitLocales[language] ?? 'C.UTF-8');
         },
     },
 ];
