@@ -8,7 +8,7 @@ import dataclasses
 import json
 import re
 from pathlib import Path
-from typing import Any
+from typing import Any, Iterator
 
 import debian.changelog
 
@@ -197,18 +197,29 @@ class Library:
     packages: re.Pattern[str]
 
 
-def read_libraries(path: StrPath = LIBRARIES_FILE) -> list[Library]:
+def text_records(path: StrPath, records: str, record: str, keys: tuple[str, ...],
+                 none: str) -> Iterator[tuple[str, list[str]]]:
+    """Each entry of the JSON file's list records, with where it stands (its record and number) and
+    its text fields keys, none of them empty; none says what the file lacks where the list is
+    missing or empty."""
     table = read_json(path)
-    entries = table.get("libraries") if isinstance(table, dict) else None
+    entries = table.get(records) if isinstance(table, dict) else None
     if not isinstance(entries, list) or not entries:
-        raise ReleaseError(f"{path} names no library: it needs a list \"libraries\", an entry for every library a "
-                           "program can hold")
-    libraries: dict[str, Library] = {}
+        raise ReleaseError(f"{path} {none}")
+    quoted = [f"\"{key}\"" for key in keys]
     for index, entry in enumerate(entries):
-        where = f"{path}, library {index}"
-        values = [text_field(entry, key, where) for key in ("source", "name", "license", "packages")]
+        where = f"{path}, {record} {index}"
+        values = [text_field(entry, key, where) for key in keys]
         if not all(values):
-            raise ReleaseError(f"{where} has an empty \"source\", \"name\", \"license\" or \"packages\"")
+            raise ReleaseError(f"{where} has an empty {', '.join(quoted[:-1])} or {quoted[-1]}")
+        yield where, values
+
+
+def read_libraries(path: StrPath = LIBRARIES_FILE) -> list[Library]:
+    libraries: dict[str, Library] = {}
+    for where, values in text_records(path, "libraries", "library", ("source", "name", "license", "packages"),
+                                      "names no library: it needs a list \"libraries\", an entry for every library "
+                                      "a program can hold"):
         if values[0] in libraries:
             raise ReleaseError(f"{path} names the library of {values[0]} twice")
         try:

@@ -30,17 +30,10 @@ class LockedPackage:
 
 def read_lock(path: StrPath = LOCK_FILE) -> dict[str, LockedPackage]:
     """The locked packages by name, in the lock's order."""
-    lock = facts.read_json(path)
-    entries = lock.get("packages") if isinstance(lock, dict) else None
-    if not isinstance(entries, list) or not entries:
-        raise ReleaseError(f"{path} locks no package: it needs a list \"packages\" of "
-                           "{\"package\", \"version\", \"debian\"}")
     locked: dict[str, LockedPackage] = {}
-    for index, entry in enumerate(entries):
-        where = f"{path}, entry {index}"
-        values = [facts.text_field(entry, key, where) for key in ("package", "version", "debian")]
-        if not all(values):
-            raise ReleaseError(f"{where} has an empty \"package\", \"version\" or \"debian\"")
+    for _, values in facts.text_records(path, "packages", "entry", ("package", "version", "debian"),
+                                        "locks no package: it needs a list \"packages\" of "
+                                        "{\"package\", \"version\", \"debian\"}"):
         if values[0] in locked:
             raise ReleaseError(f"{path} locks {values[0]} twice: keep one entry")
         locked[values[0]] = LockedPackage(*values)
