@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <tuple>
@@ -91,14 +92,15 @@ const OutOfMemoryCase OutOfMemoryCases[] = {
     {.program = "senkweg", .name = "AfterSomeVisits", .allocationsBeforeFailure = 2, .printsFirst = true},
 };
 
-// Each case with the program it runs.
-std::vector<std::tuple<Program, OutOfMemoryCase>> OutOfMemoryRuns()
+// Each case with the program of its name, of the programs given.
+template <typename MemoryCase>
+std::vector<std::tuple<Program, MemoryCase>> RunsOf(std::span<const Program> programs,
+                                                    std::span<const MemoryCase> cases)
 {
-    std::vector<std::tuple<Program, OutOfMemoryCase>> runs;
-    std::transform(std::begin(OutOfMemoryCases), std::end(OutOfMemoryCases), std::back_inserter(runs),
-                   [](const OutOfMemoryCase& memoryCase) {
-                       return std::tuple(ProgramNamed(WithoutMemoryPrograms, memoryCase.program), memoryCase);
-                   });
+    std::vector<std::tuple<Program, MemoryCase>> runs;
+    std::transform(cases.begin(), cases.end(), std::back_inserter(runs), [programs](const MemoryCase& memoryCase) {
+        return std::tuple(ProgramNamed(programs, memoryCase.program), memoryCase);
+    });
     return runs;
 }
 
@@ -132,7 +134,8 @@ TEST_P(ProgramWithoutMemory, WritesItsOutputThenReportsOutOfMemory)
     ExpectOutputThenOutOfMemoryReport(outcome, program, memoryCase.printsFirst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory, testing::ValuesIn(OutOfMemoryRuns()),
+INSTANTIATE_TEST_SUITE_P(Native, ProgramWithoutMemory,
+                         testing::ValuesIn(RunsOf<OutOfMemoryCase>(WithoutMemoryPrograms, OutOfMemoryCases)),
                          ParamName<ProgramWithoutMemory::ParamType>);
 
 // A WebAssembly program whose memory ends early (LittleMemoryPrograms): its
@@ -157,16 +160,6 @@ const LittleMemoryCase LittleMemoryCases[] = {
     {.program = "senkweg_heap_320", .name = "AfterSomeVisits", .printsFirst = true},
 };
 
-std::vector<std::tuple<Program, LittleMemoryCase>> LittleMemoryRuns()
-{
-    std::vector<std::tuple<Program, LittleMemoryCase>> runs;
-    std::transform(std::begin(LittleMemoryCases), std::end(LittleMemoryCases), std::back_inserter(runs),
-                   [](const LittleMemoryCase& memoryCase) {
-                       return std::tuple(ProgramNamed(LittleMemoryPrograms, memoryCase.program), memoryCase);
-                   });
-    return runs;
-}
-
 class ProgramWithLittleMemory : public ProgramTest<LittleMemoryCase> {};
 
 TEST_P(ProgramWithLittleMemory, WritesItsOutputThenReportsOutOfMemory)
@@ -190,7 +183,8 @@ TEST_P(ProgramWithLittleMemory, WritesItsOutputThenReportsOutOfMemory)
     ExpectOutputThenOutOfMemoryReport(RunChild(run), program, memoryCase.printsFirst);
 }
 
-INSTANTIATE_TEST_SUITE_P(WebAssembly, ProgramWithLittleMemory, testing::ValuesIn(LittleMemoryRuns()),
+INSTANTIATE_TEST_SUITE_P(WebAssembly, ProgramWithLittleMemory,
+                         testing::ValuesIn(RunsOf<LittleMemoryCase>(LittleMemoryPrograms, LittleMemoryCases)),
                          ParamName<ProgramWithLittleMemory::ParamType>);
 
 #ifdef STATIC_PROGRAMS
