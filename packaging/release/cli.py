@@ -172,7 +172,7 @@ def main(arguments: Sequence[str]) -> int:
                   else "The lock is at the newest versions Debian offers already.")
         elif options.command == "locked":
             for entry in lock.read_lock().values():
-                if (bool(debian_tools.apt_options(entry.debian)) if options.other_releases
+                if (debian_tools.other_release(entry.debian) if options.other_releases
                         else entry.debian == options.debian):
                     print(f"{entry.package}={entry.version}")
         elif options.command == "compare":

@@ -23,7 +23,7 @@ import debian.deb822
 
 from . import ReleaseError, StrPath, facts
 from .checksums import sha256
-from .commands import call, run
+from .commands import Result, call, run
 
 # Where a release tree keeps the packages its build installed into a root of its own instead of
 # on this machine (TREE_ROOT), with dpkg's database for them and dpkg's log.
@@ -137,20 +137,40 @@ def cache_dir() -> Path:
     return Path(base) / "kantweg-senkweg"
 
 
+def other_release(release: str) -> bool:
+    """Whether the Debian release is one the tree configures, not the machine's own."""
+    return bool(release) and (APT_SOURCES_DIR / release).is_dir()
+
+
+def _apt_state(release: str) -> Path:
+    """Where the user's cache keeps what apt keeps of the release."""
+    return cache_dir() / "apt" / (release if other_release(release) else "machine")
+
+
 def _apt_settings(release: str) -> list[tuple[str, str]]:
-    """apt's settings that ask the Debian release by codename: none for the machine's own."""
-    sources = APT_SOURCES_DIR / release
-    if not release or not sources.is_dir():
-        return []
-    state = cache_dir() / "apt" / release
-    return [("Dir::Etc::SourceList", "/dev/null"), ("Dir::Etc::SourceParts", str(sources)),
+    """apt's settings that ask the Debian release by codename: for another release its sources,
+    index and cache; for both, the files in which apt keeps the index it has read, which it writes
+    whole and makes anew once the index changes, so that each query does not read the whole index
+    again (Debian's container images keep none)."""
+    state = _apt_state(release)
+    index_cache = [("Dir::Cache::pkgcache", f"{state}/pkgcache.bin"),
+                   ("Dir::Cache::srcpkgcache", f"{state}/srcpkgcache.bin")]
+    if not other_release(release):
+        return index_cache
+    return [("Dir::Etc::SourceList", "/dev/null"), ("Dir::Etc::SourceParts", str(APT_SOURCES_DIR / release)),
             ("Dir::State::Lists", f"{state}/lists"), ("Dir::State::status", f"{state}/status"),
-            ("Dir::Cache", f"{state}/cache")]
+            ("Dir::Cache", f"{state}/cache"), *index_cache]
 
 
 def apt_options(release: str) -> list[str]:
     """The settings as options of apt's commands."""
     return [part for key, value in _apt_settings(release) for part in ("-o", f"{key}={value}")]
+
+
+def _apt(tool: str, release: str, *arguments: str, cwd: StrPath | None = None) -> Result:
+    """One of apt's commands, asking the release, with the folder for its cache made first."""
+    _apt_state(release).mkdir(parents=True, exist_ok=True)
+    return call(tool, *apt_options(release), *arguments, cwd=cwd)
 
 
 def index_read(release: str) -> bool:
@@ -161,14 +181,13 @@ def index_read(release: str) -> bool:
 def update_index(release: str) -> None:
     """Refreshes the index of a release the tree configures (apt-get update with its options);
     the machine's own is as fresh as its last apt-get update."""
-    options = apt_options(release)
-    if not options:
+    if not other_release(release):
         return
-    state = cache_dir() / "apt" / release
+    state = _apt_state(release)
     for folder in (state / "lists" / "partial", state / "cache" / "archives" / "partial"):
         folder.mkdir(parents=True, exist_ok=True)
     (state / "status").touch()
-    result = call("apt-get", *options, "-q", "update")
+    result = _apt("apt-get", release, "-q", "update")
     if result.status != 0:
         raise ReleaseError(f"{result.out}{result.err}apt-get update of Debian {release}'s signed index failed: "
                            "Debian's archive must be reachable, and /usr/share/keyrings/debian-archive-keyring.gpg "
@@ -181,6 +200,7 @@ def _apt_cache(release: str) -> Iterator[apt_pkg.Cache]:
     own, and are put back as they were."""
     apt_pkg.init_config()
     apt_pkg.init_system()
+    _apt_state(release).mkdir(parents=True, exist_ok=True)
     settings = _apt_settings(release)
     saved = [(key, apt_pkg.config.find(key)) for key, _ in settings]
     for key, value in settings:
@@ -233,7 +253,7 @@ class IndexRecord:
 def index_record(wanted: str, release: str = "") -> IndexRecord | None:
     """apt's record of WANTED (NAME, NAME:ARCH or NAME=VERSION) in the index of the Debian
     release (the machine's own where ""), or None where its index has none."""
-    result = call("apt-cache", *apt_options(release), "show", "--no-all-versions", wanted)
+    result = _apt("apt-cache", release, "show", "--no-all-versions", wanted)
     if result.status != 0 or not result.out.strip():
         return None
     record = debian.deb822.Deb822(result.out)
@@ -263,7 +283,7 @@ def fetch(record: IndexRecord, cache: StrPath, why: str) -> Path:
                 shutil.chown(work, user="_apt")
             except LookupError:
                 pass
-        result = call("apt-get", *apt_options(record.release), "-q", "download", record.wanted, cwd=work)
+        result = _apt("apt-get", record.release, "-q", "download", record.wanted, cwd=work)
         fetched = Path(work) / record.file_name
         if result.status != 0 or not fetched.exists() or sha256(fetched) != record.sha256:
             raise ReleaseError(f"{result.out}{result.err}{record.wanted} could not be fetched. {why}: fetch it "

@@ -23,7 +23,7 @@ def _locked(packages: Sequence[str], why: str) -> dict[str, lock.LockedPackage]:
 def _record(entry: lock.LockedPackage, wanted: str) -> debian_tools.IndexRecord | None:
     """apt's record of wanted in the index of the entry's Debian release, read first where the
     release is one of the tree's own whose index was never read."""
-    if debian_tools.apt_options(entry.debian) and not debian_tools.index_read(entry.debian):
+    if debian_tools.other_release(entry.debian) and not debian_tools.index_read(entry.debian):
         debian_tools.update_index(entry.debian)
     return debian_tools.index_record(wanted, entry.debian)
 

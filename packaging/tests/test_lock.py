@@ -142,10 +142,14 @@ class ServedVersionsTest(unittest.TestCase):
 
 
 class AptOptionsTest(unittest.TestCase):
-    def test_the_machines_own_release_needs_no_options(self) -> None:
+    def test_the_machines_own_release_is_asked_as_the_machine_configures_it(self) -> None:
+        # Only where apt keeps what it read of the index is the tree's: the user's cache.
         for release in ("", "bookworm"):
-            with self.subTest(release):
-                self.assertEqual(debian_tools.apt_options(release), [])
+            with self.subTest(release), mock.patch.dict("os.environ", {"XDG_CACHE_HOME": "/cache"}):
+                self.assertFalse(debian_tools.other_release(release))
+                self.assertEqual(debian_tools.apt_options(release),
+                                 ["-o", "Dir::Cache::pkgcache=/cache/kantweg-senkweg/apt/machine/pkgcache.bin",
+                                  "-o", "Dir::Cache::srcpkgcache=/cache/kantweg-senkweg/apt/machine/srcpkgcache.bin"])
 
     def test_another_release_is_asked_through_the_trees_sources_and_the_users_cache(self) -> None:
         with mock.patch.dict("os.environ", {"XDG_CACHE_HOME": "/cache"}):
@@ -156,7 +160,9 @@ class AptOptionsTest(unittest.TestCase):
         sources = Path(settings["Dir::Etc::SourceParts"])
         self.assertEqual(sources, debian_tools.APT_SOURCES_DIR / "trixie")
         self.assertIn("Suites: trixie-security", "".join(f.read_text() for f in sources.glob("*.sources")))
-        for key in ("Dir::State::Lists", "Dir::State::status", "Dir::Cache"):
+        self.assertTrue(debian_tools.other_release("trixie"))
+        for key in ("Dir::State::Lists", "Dir::State::status", "Dir::Cache", "Dir::Cache::pkgcache",
+                    "Dir::Cache::srcpkgcache"):
             self.assertTrue(settings[key].startswith("/cache/kantweg-senkweg/apt/trixie/"), key)
 
 
