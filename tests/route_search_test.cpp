@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -43,6 +42,24 @@ std::vector<std::string> SplitLines(const std::string& text)
     }
     EXPECT_EQ(start, text.size()) << "output ends in the middle of a line";
     return lines;
+}
+
+// Whether a printed route has the shape of one: a node 0 to 4, then for each of
+// the eight edges " -> " and the next node, and nothing more.
+bool HasRouteShape(const std::string& route)
+{
+    const std::string arrow = " -> ";
+    const std::size_t step = arrow.size() + 1;
+    if (route.size() != 1 + static_cast<std::size_t>(EdgeCount) * step) {
+        return false;
+    }
+    for (std::size_t node = 0; node < route.size(); node += step) {
+        const bool arrowBefore = node == 0 || route.compare(node - arrow.size(), arrow.size(), arrow) == 0;
+        if (!arrowBefore || route[node] < '0' || route[node] > '4') {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<int> RouteNodes(const std::string& route)
@@ -94,10 +111,9 @@ TEST_P(RouteSearch, FindsEveryEulerTrailOnceInAscendingOrder)
     EXPECT_EQ(routes.front(), search.firstRoute);
     EXPECT_EQ(routes.back(), search.lastRoute);
 
-    const std::regex routeShape("[0-4]( -> [0-4]){8}");
     std::vector<std::vector<int>> sequences;
     for (const std::string& route : routes) {
-        ASSERT_TRUE(std::regex_match(route, routeShape)) << route;
+        ASSERT_TRUE(HasRouteShape(route)) << route;
         const std::vector<int> nodes = RouteNodes(route);
         std::multiset<std::pair<int, int>> travelled;
         for (std::size_t step = 1; step < nodes.size(); ++step) {
