@@ -11,6 +11,7 @@ configuration stays as it is."""
 
 import contextlib
 import dataclasses
+import fcntl
 import os
 import shutil
 import sys
@@ -187,7 +188,11 @@ def update_index(release: str) -> None:
     for folder in (state / "lists" / "partial", state / "cache" / "archives" / "partial"):
         folder.mkdir(parents=True, exist_ok=True)
     (state / "status").touch()
-    result = _apt("apt-get", release, "-q", "update")
+    # apt gives up at once where another apt-get update holds the index, as builds side by side
+    # would: they take turns by a lock of their own.
+    with open(state / "update.lock", "w") as turn:
+        fcntl.flock(turn, fcntl.LOCK_EX)
+        result = _apt("apt-get", release, "-q", "update")
     if result.status != 0:
         raise ReleaseError(f"{result.out}{result.err}apt-get update of Debian {release}'s signed index failed: "
                            "Debian's archive must be reachable, and /usr/share/keyrings/debian-archive-keyring.gpg "

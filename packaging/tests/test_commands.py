@@ -1,6 +1,7 @@
 """The one command runner, and what the release program does when a Debian tool fails or answers
 what it should not, shown by a fake runner in the real one's place."""
 
+import fcntl
 import os
 import tempfile
 import unittest
@@ -116,6 +117,19 @@ class DebianToolsTest(unittest.TestCase):
                                                       "failed.*debian-archive-keyring"):
                 debian_tools.update_index("trixie")
 
+
+    def test_an_index_is_updated_by_one_build_at_a_time(self) -> None:
+        # apt-get update gives up where another holds the index: while one runs, the lock that
+        # builds side by side take turns by is held.
+        def update(command: Command) -> Result:
+            with open(self.folder / "kantweg-senkweg" / "apt" / "trixie" / "update.lock") as other:
+                with self.assertRaises(BlockingIOError):
+                    fcntl.flock(other, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return _ok()
+        runner = FakeRunner([(("apt-get",), update)])
+        with mock.patch.dict(os.environ, {"XDG_CACHE_HOME": str(self.folder)}), commands.replaced(runner):
+            debian_tools.update_index("trixie")
+        self.assertEqual([command.arguments[-1] for command in runner.commands], ["update"])
 
     def test_a_locked_package_the_index_no_longer_has_stops_the_unpack_naming_the_fix(self) -> None:
         with commands.replaced(FakeRunner([(("apt-cache",), Result(0, b"", b""))])):
