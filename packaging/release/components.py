@@ -23,8 +23,9 @@ _LLD_HEADER = re.compile(r"^ +(VMA +LMA|Addr +Off) +Size( +Align)? +Out +In +Sym
 # ":(" and the piece's name, at the indentation of the column In, after the numbers; the symbols'
 # lines are indented further.
 _LLD_INPUT = re.compile(r"^ *[-0-9a-f]+(?: +[0-9a-f]+)+         ([^ (]+)(?:\([^)]*\))?:\(")
-# GNU ld's: a crt object the linker loaded, or an archive of which it took a member.
-_LD_INPUT = re.compile(r"^(?:LOAD ([^ ]+\.o)|([^ (]+\.a)\()")
+# GNU ld's: a crt object the linker loaded (it loads each archive too, whose path may hold ".o"
+# in a folder's name), or an archive of which it took a member.
+_LD_INPUT = re.compile(r"^(?:LOAD ([^ ]+\.o)$|([^ (]+\.a)\()")
 
 
 def linked_files(tree: StrPath, link_map: StrPath) -> list[Path]:

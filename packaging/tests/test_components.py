@@ -35,6 +35,16 @@ class LinkMapTest(unittest.TestCase):
                             + "\n".join(lines) + "\n", encoding="utf-8")
         return components.find_components(self.tree, [link_map])
 
+    def test_a_folder_named_like_an_object_holds_no_object(self) -> None:
+        # GNU ld loads each archive too; mktemp names folders as tmp.o1qe7476Ue, so a tree below
+        # one names its unpacked C library by a path that holds ".o" before its end.
+        tree = self.tree / "tmp.o1qe7476Ue"
+        crt1, libc = _compiler_file("crt1.o"), tree / debian_tools.TREE_ROOT / "usr" / "lib" / "libc.a"
+        link_map = self.tree / "program.map"
+        link_map.write_text(f"LOAD {crt1}\nLOAD runtime/libsystem_io.a\nLOAD {libc}\nLOAD linker stubs\n\n"
+                            f"{libc}(write.o)\n", encoding="utf-8")
+        self.assertEqual(components.linked_files(tree, link_map), [crt1, libc])
+
     def test_the_c_library_and_gccs_runtime_give_their_entries_built_using_and_bundled(self) -> None:
         crt1, libc, libgcc = _compiler_file("crt1.o"), _compiler_file("libc.a"), _compiler_file("libgcc.a")
         found = self.components(crt1, libc, libgcc)
