@@ -176,7 +176,7 @@ def _apt(tool: str, release: str, *arguments: str, cwd: StrPath | None = None) -
 
 def index_read(release: str) -> bool:
     """Whether the index of a release the tree configures was read once."""
-    return (cache_dir() / "apt" / release / "lists" / "lock").exists()
+    return (_apt_state(release) / "lists" / "lock").exists()
 
 
 def update_index(release: str) -> None:
