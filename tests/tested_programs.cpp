@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 void PrintTo(const Program& program, std::ostream* out)
 {
@@ -55,9 +57,11 @@ namespace {
 class WindowsEnvironment : public testing::Environment {
     void SetUp() override
     {
-        ::setenv("WINEPREFIX", WinePrefix, 1);
-        ::setenv("WINEDEBUG", "-all", 1);
-        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install .NET or a browser
+        for (const char* const setting : WineEnvironment) {
+            const std::string_view text = setting;
+            const std::size_t equals = text.find('=');
+            ::setenv(std::string(text.substr(0, equals)).c_str(), setting + equals + 1, 1);
+        }
     }
 };
 
