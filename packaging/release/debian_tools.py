@@ -31,7 +31,8 @@ from .commands import Result, call, run
 TREE_PACKAGES = Path("debian-packages")
 TREE_ROOT = TREE_PACKAGES / "root"
 TREE_DATABASE = TREE_ROOT / "var" / "lib" / "dpkg"
-_QUERY_FIELDS = ("db:Status-Status", "binary:Package", "Version", "source:Package", "source:Version", "Built-Using")
+_QUERY_FIELDS = ("db:Status-Status", "binary:Package", "Architecture", "Version", "source:Package", "source:Version",
+                 "Built-Using")
 _QUERY_FORMAT = "\t".join(f"${{{field}}}" for field in _QUERY_FIELDS) + "\n"
 
 
@@ -57,28 +58,51 @@ def _root(database: Path | None) -> Path:
     return database.parents[2] if database else Path("/")
 
 
-def installed_facts(name: str, database: Path | None = None) -> PackageFacts | None:
-    """What dpkg knows of the package NAME or NAME:ARCH installed on this machine, or in the
-    tree's root whose database is given; None where it has it not installed."""
-    result = call("dpkg-query", *([f"--admindir={database}"] if database else []), "-W", f"-f={_QUERY_FORMAT}", name)
+def installed_facts_of(names: Sequence[str], database: Path | None = None) -> dict[str, PackageFacts]:
+    """What dpkg knows of each package NAME or NAME:ARCH installed on this machine, or in the
+    tree's root whose database is given, by one query; a package it has not installed is left
+    out. A NAME of several architectures is the first that dpkg lists."""
+    if not names:
+        return {}
+    result = call("dpkg-query", *([f"--admindir={database}"] if database else []), "-W", f"-f={_QUERY_FORMAT}",
+                  *names)
+    found: dict[str, PackageFacts] = {}
     for line in result.out.splitlines():
-        status, package, version, source, source_version, built_using = line.split("\t")
-        if status == "installed":
-            copyright = _root(database) / "usr" / "share" / "doc" / package.split(":")[0] / "copyright"
-            return PackageFacts(package, version, source, source_version, built_using, copyright)
-    return None
+        status, package, architecture, version, source, source_version, built_using = line.split("\t")
+        if status != "installed":
+            continue
+        copyright = _root(database) / "usr" / "share" / "doc" / package.split(":")[0] / "copyright"
+        for name in names:
+            asked, _, asked_architecture = name.partition(":")
+            if name not in found and asked == package.split(":")[0] and asked_architecture in ("", architecture):
+                found[name] = PackageFacts(package, version, source, source_version, built_using, copyright)
+    return found
+
+
+def installed_facts(name: str, database: Path | None = None) -> PackageFacts | None:
+    """installed_facts_of, for one package: None where dpkg has it not installed."""
+    return installed_facts_of([name], database).get(name)
+
+
+def packages_facts(names: Sequence[str], databases: Sequence[Path] = ()) -> list[PackageFacts]:
+    """What dpkg knows of each package NAME or NAME:ARCH: first in the trees' databases, then on
+    this machine, by one query of each."""
+    found: dict[str, PackageFacts] = {}
+    for database in [*databases, None]:
+        found |= installed_facts_of([name for name in names if name not in found], database)
+    missing = [name for name in names if name not in found]
+    if missing:
+        where = ", ".join(str(database) for database in databases)
+        named = " ".join(missing)
+        what = f"package {named} is" if len(missing) == 1 else f"packages {named} are"
+        raise ReleaseError(f"The Debian {what} not installed{f' nor unpacked in {where}' if where else ''}: "
+                           f"install {'it' if len(missing) == 1 else 'them'}, apt-get install {named}")
+    return [found[name] for name in names]
 
 
 def package_facts(name: str, databases: Sequence[Path] = ()) -> PackageFacts:
-    """What dpkg knows of the package NAME or NAME:ARCH: first in the trees' databases, then on
-    this machine."""
-    for database in [*databases, None]:
-        facts = installed_facts(name, database)
-        if facts:
-            return facts
-    where = ", ".join(str(database) for database in databases)
-    raise ReleaseError(f"The Debian package {name} is not installed{f' nor unpacked in {where}' if where else ''}: "
-                       f"install it, apt-get install {name}")
+    """packages_facts, for one package."""
+    return packages_facts([name], databases)[0]
 
 
 def file_owners(files: Iterable[Path], databases: Sequence[Path] = ()) -> dict[Path, str]:

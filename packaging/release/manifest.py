@@ -70,7 +70,7 @@ def buildinfo(package: facts.Package, recorded_packages: Iterable[str], database
         changes = run("git", "-C", facts.SOURCE_DIR, "status", "--porcelain", "--untracked-files=no")
         text += f"Source-Commit: {commit.out.strip()}{' with changes not committed' if changes.strip() else ''}\n"
     text += f"Build-Architecture: {run('dpkg', '--print-architecture').strip()}\n"
-    installed = [debian_tools.package_facts(name, databases) for name in sorted(set(recorded_packages))]
+    installed = debian_tools.packages_facts(sorted(set(recorded_packages)), databases)
     text += "Installed-Build-Depends:\n" + ",\n".join(f" {p.package} (= {p.version})" for p in installed) + "\n"
     text += f"Environment:\n SOURCE_DATE_EPOCH=\"{epoch}\"\n"
     if signing_time is not None and signing_time != epoch:

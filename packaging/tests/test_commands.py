@@ -66,7 +66,7 @@ class DebianToolsTest(unittest.TestCase):
         self.folder = Path(folder.name)
 
     def test_a_package_only_unpacked_on_the_machine_is_not_installed(self) -> None:
-        unpacked = _ok("unpacked\tlibc6-dev:amd64\t2.36-9\tglibc\t2.36-9\t\n")
+        unpacked = _ok("unpacked\tlibc6-dev:amd64\tamd64\t2.36-9\tglibc\t2.36-9\t\n")
         with commands.replaced(FakeRunner([(("dpkg-query",), unpacked)])):
             with self.assertRaisesRegex(ReleaseError, "libc6-dev:amd64 is not installed: install it"):
                 debian_tools.package_facts("libc6-dev:amd64")
@@ -74,13 +74,35 @@ class DebianToolsTest(unittest.TestCase):
     def test_a_package_installed_into_a_tree_is_taken_from_its_database(self) -> None:
         database = self.folder / "debian-packages" / "root" / "var" / "lib" / "dpkg"
         fake = FakeRunner([(("dpkg-query", f"--admindir={database}"),
-                            _ok("installed\tlibc6-dev:armel\t2.36-9\tglibc\t2.36-9\t\n"))])
+                            _ok("installed\tlibc6-dev:armel\tarmel\t2.36-9\tglibc\t2.36-9\t\n"))])
         with commands.replaced(fake):
             facts = debian_tools.package_facts("libc6-dev:armel", [database])
         copyright = self.folder / "debian-packages" / "root" / "usr" / "share" / "doc" / "libc6-dev" / "copyright"
         self.assertEqual(facts, debian_tools.PackageFacts("libc6-dev:armel", "2.36-9", "glibc", "2.36-9", "",
                                                           copyright))
         self.assertEqual(len(fake.commands), 1)
+
+    def test_packages_are_asked_of_each_database_once_and_the_machine_for_the_rest(self) -> None:
+        database = self.folder / "debian-packages" / "root" / "var" / "lib" / "dpkg"
+        tree_answer = _ok("installed\tlibc6-dev:armel\tarmel\t2.36-9\tglibc\t2.36-9\t\n")
+        # As dpkg lists them: by name, each of its architectures, whatever the order asked.
+        machine_answer = _ok("installed\tcmake\tamd64\t3.25.1-1\tcmake\t3.25.1-1\t\n"
+                             "not-installed\tgzip\tamd64\t\t\t\t\n"
+                             "installed\tlibc6:amd64\tamd64\t2.36-9\tglibc\t2.36-9\t\n"
+                             "installed\tlibc6:i386\ti386\t2.36-8\tglibc\t2.36-8\t\n")
+        fake = FakeRunner([(("dpkg-query", f"--admindir={database}"), tree_answer), (("dpkg-query",), machine_answer)])
+        with commands.replaced(fake):
+            found = debian_tools.packages_facts(["libc6:i386", "libc6-dev", "libc6", "cmake:amd64"], [database])
+            with self.assertRaisesRegex(ReleaseError, "packages gzip nodejs are not installed nor unpacked in "
+                                                      ".*: install them, apt-get install gzip nodejs$"):
+                debian_tools.packages_facts(["gzip", "cmake", "nodejs"], [database])
+        self.assertEqual([(facts.package, facts.version) for facts in found],
+                         [("libc6:i386", "2.36-8"), ("libc6-dev:armel", "2.36-9"), ("libc6:amd64", "2.36-9"),
+                          ("cmake", "3.25.1-1")])
+        asked = [command.arguments[command.arguments.index("-W") + 2:] for command in fake.commands[:2]]
+        self.assertEqual(asked,
+                         [("libc6:i386", "libc6-dev", "libc6", "cmake:amd64"), ("libc6:i386", "libc6", "cmake:amd64")])
+        self.assertEqual(len(fake.commands), 4)
 
     def test_an_index_record_without_its_checksum_is_refused(self) -> None:
         record = _ok("Package: libc6-dev\nVersion: 2.36-9\nFilename: pool/main/g/glibc/libc6-dev_2.36-9_armel.deb\n")
