@@ -282,7 +282,9 @@ class IndexRecord:
 def index_record(wanted: str, release: str = "") -> IndexRecord | None:
     """apt's record of WANTED (NAME, NAME:ARCH or NAME=VERSION) in the index of the Debian
     release (the machine's own where ""), or None where its index has none."""
-    result = _apt("apt-cache", release, "show", "--no-all-versions", wanted)
+    # A version asked for is one record. --no-all-versions, which otherwise picks the candidate,
+    # has apt weigh every package's candidate first: a second each time.
+    result = _apt("apt-cache", release, "show", *([] if "=" in wanted else ["--no-all-versions"]), wanted)
     if result.status != 0 or not result.out.strip():
         return None
     record = debian.deb822.Deb822(result.out)

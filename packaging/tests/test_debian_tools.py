@@ -1,5 +1,6 @@
-"""What dpkg says of a package, as the .buildinfo records it."""
+"""What dpkg says of a package, as the .buildinfo records it, and apt's index of one."""
 
+import dataclasses
 import subprocess
 import unittest
 
@@ -16,6 +17,15 @@ class PackageFactsTest(unittest.TestCase):
     def test_a_package_neither_installed_nor_unpacked_is_named_with_how_to_install_it(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "no-such-package-here is not installed: install it, apt-get install"):
             debian_tools.package_facts("no-such-package-here")
+
+
+class IndexRecordTest(unittest.TestCase):
+    def test_a_version_asked_for_is_the_record_apt_offers_of_it(self) -> None:
+        offered = debian_tools.index_record("dpkg")
+        assert offered is not None, "apt's index of this machine's Debian release has no dpkg"
+        asked = debian_tools.index_record(f"dpkg={offered.version}")
+        self.assertEqual(asked, dataclasses.replace(offered, wanted=f"dpkg={offered.version}"))
+        self.assertRegex(offered.file_name, r"^dpkg_[^:]+_[a-z0-9]+\.deb$")
 
 
 if __name__ == "__main__":
