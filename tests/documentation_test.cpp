@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <iterator>
 #include <new>
-#include <regex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -231,19 +231,192 @@ TEST_P(ShownExample, PrintsWhatTheDocumentShows)
 INSTANTIATE_TEST_SUITE_P(EveryDocument, ShownExample, testing::ValuesIn(EveryDocumentsExamples()),
                          ParamName<Example>);
 
-// The matches point into the text, which must outlive them: no temporary.
-std::vector<std::smatch> Matches(std::string&& text, const std::regex& pattern) = delete;
+// What the documents quote of the runtime's reports and name of the packages,
+// found by small scanners: regular expressions would double this file's build.
+// A piece found: all of it, and the parts a check looks at.
+struct Found {
+    std::string whole;
+    std::string first;
+    std::string second;
+};
 
-std::vector<std::smatch> Matches(const std::string& text, const std::regex& pattern)
+bool IsDigit(char character)
 {
-    return {std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()};
+    return character >= '0' && character <= '9';
 }
 
-// What the documents quote of the runtime's reports and name of the packages.
-const std::regex QuotedInOutError("E/A-Fehler ([0-9]+),\\s+([^`\n]*)");
-const std::regex QuotedOutOfMemory("Ausnahme EOutOfMemory in (\\S+):\\s+([^`\n]*)");
-const std::regex SourcePosition("[A-Za-z_]\\w*\\.cpp:[0-9]+");
-const std::regex NamedPackage(PACKAGE_NAME "[-_ ]([0-9][0-9.]*[0-9])(-[0-9]+)?");
+bool IsDigitOrDot(char character)
+{
+    return IsDigit(character) || character == '.';
+}
+
+bool IsCapitalOrDigit(char character)
+{
+    return IsDigit(character) || (character >= 'A' && character <= 'Z');
+}
+
+bool IsSpace(char character)
+{
+    return std::isspace(static_cast<unsigned char>(character)) != 0;
+}
+
+bool IsProgramNameCharacter(char character)
+{
+    return !IsSpace(character) && character != ':';
+}
+
+bool IsWordCharacter(char character)
+{
+    return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_';
+}
+
+// Quoted text goes on to the end of its line or of its Markdown quote.
+bool IsQuoted(char character)
+{
+    return character != '`' && character != '\n';
+}
+
+// Where the run of characters from at on that each pass the test ends.
+std::size_t RunEnd(std::string_view text, std::size_t at, bool (*test)(char))
+{
+    while (at < text.size() && test(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+std::string Part(std::string_view text, std::size_t from, std::size_t to)
+{
+    return std::string(text.substr(from, to - from));
+}
+
+// What a reader found where the text holds its opening, and where that ends.
+struct Reading {
+    Found found;
+    std::size_t end;
+};
+
+// Reads at an opening, which stands from at to after.
+using Reader = std::optional<Reading> (*)(std::string_view text, std::size_t at, std::size_t after);
+
+// Each piece the reader finds at the openings of the text, each looked for
+// after the end of the piece before.
+std::vector<Found> Scanned(std::string_view text, std::string_view opening, Reader read)
+{
+    std::vector<Found> found;
+    std::size_t at = text.find(opening);
+    while (at != std::string_view::npos) {
+        const std::optional<Reading> reading = read(text, at, at + opening.size());
+        if (reading) {
+            found.push_back(reading->found);
+        }
+        at = text.find(opening, reading ? reading->end : at + 1);
+    }
+    return found;
+}
+
+// After an opening, what the quote is of (a run of characters that pass the
+// test), the character that ends it, and spaces; then the message.
+std::optional<Reading> Quote(std::string_view text, std::size_t at, std::size_t subject, bool (*isSubject)(char),
+                             char ending)
+{
+    const std::size_t subjectEnd = RunEnd(text, subject, isSubject);
+    if (subjectEnd == subject || subjectEnd == text.size() || text[subjectEnd] != ending) {
+        return std::nullopt;
+    }
+    const std::size_t message = RunEnd(text, subjectEnd + 1, IsSpace);
+    if (message == subjectEnd + 1) {
+        return std::nullopt;
+    }
+    const std::size_t end = RunEnd(text, message, IsQuoted);
+    return Reading{.found = {.whole = Part(text, at, end),
+                             .first = Part(text, subject, subjectEnd),
+                             .second = Part(text, message, end)},
+                   .end = end};
+}
+
+// "E/A-Fehler NUMBER, MESSAGE"
+std::vector<Found> QuotedInOutErrors(std::string_view text)
+{
+    return Scanned(text, "E/A-Fehler ", [](std::string_view quoted, std::size_t at, std::size_t after) {
+        return Quote(quoted, at, after, IsDigit, ',');
+    });
+}
+
+// "Ausnahme EOutOfMemory in PROGRAM: MESSAGE"
+std::vector<Found> QuotedOutOfMemoryReports(std::string_view text)
+{
+    return Scanned(text, "Ausnahme EOutOfMemory in ",
+                   [](std::string_view quoted, std::size_t at, std::size_t after) {
+                       return Quote(quoted, at, after, IsProgramNameCharacter, ':');
+                   });
+}
+
+// "FILE.cpp:LINE", FILE an identifier.
+std::optional<Reading> SourcePositionAt(std::string_view text, std::size_t at, std::size_t line)
+{
+    std::size_t file = at;
+    while (file > 0 && IsWordCharacter(text[file - 1])) {
+        --file;
+    }
+    file = RunEnd(text, file, IsDigit);  // an identifier begins with no digit
+    const std::size_t end = RunEnd(text, line, IsDigit);
+    if (file == at || end == line) {
+        return std::nullopt;
+    }
+    return Reading{.found = {.whole = Part(text, file, end), .first = "", .second = ""}, .end = end};
+}
+
+std::vector<Found> SourcePositions(std::string_view text)
+{
+    return Scanned(text, ".cpp:", SourcePositionAt);
+}
+
+// The package's name, "-", "_" or " ", and a release's number, which begins
+// and ends with a digit; then "-N", a package release, if one follows.
+std::optional<Reading> PackageNamedAt(std::string_view text, std::size_t at, std::size_t separator)
+{
+    const std::size_t number = separator + 1;
+    if (number > text.size() || std::string_view("-_ ").find(text[separator]) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view run = text.substr(number, RunEnd(text, number, IsDigitOrDot) - number);
+    const std::size_t lastDigit = run.find_last_not_of('.');
+    if (lastDigit == std::string_view::npos || lastDigit == 0 || !IsDigit(run.front())) {
+        return std::nullopt;
+    }
+    const std::size_t numberEnd = number + lastDigit + 1;
+    std::size_t end = numberEnd;
+    if (end < text.size() && text[end] == '-' && RunEnd(text, end + 1, IsDigit) > end + 1) {
+        end = RunEnd(text, end + 1, IsDigit);
+    }
+    return Reading{.found = {.whole = Part(text, at, end),
+                             .first = Part(text, number, numberEnd),
+                             .second = Part(text, numberEnd, end)},
+                   .end = end};
+}
+
+std::vector<Found> NamedPackages(std::string_view text)
+{
+    return Scanned(text, PACKAGE_NAME, PackageNamedAt);
+}
+
+// The words of the text that name an error as errno does: E, then capitals
+// and digits.
+std::vector<std::string> ErrorNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = RunEnd(text, at, IsWordCharacter);
+        const std::string_view word = text.substr(at, end - at);
+        if (word.size() > 1 && word.front() == 'E' && std::all_of(word.begin() + 1, word.end(), IsCapitalOrDigit)) {
+            names.emplace_back(word);
+        }
+        at = std::max(end, at + 1);
+    }
+    return names;
+}
 
 class ShippedDocument : public testing::TestWithParam<Document> {};
 
@@ -255,13 +428,13 @@ TEST_P(ShippedDocument, ShowsAnExample)
 TEST_P(ShippedDocument, QuotesTheErrorTextsTheRuntimeGives)
 {
     const std::string text = ShownText(GetParam());
-    for (const std::smatch& quoted : Matches(text, QuotedInOutError)) {
-        EXPECT_EQ(quoted[2].str(), ErrorMessage(std::stoi(quoted[1].str()))) << quoted.str();
+    for (const Found& quoted : QuotedInOutErrors(text)) {
+        EXPECT_EQ(quoted.second, ErrorMessage(std::stoi(quoted.first))) << quoted.whole;
     }
-    for (const std::smatch& quoted : Matches(text, QuotedOutOfMemory)) {
+    for (const Found& quoted : QuotedOutOfMemoryReports(text)) {
         ReportBuffer buffer;
-        EXPECT_EQ("Laufzeitfehler: Ausnahme EOutOfMemory in " + quoted[1].str() + ": " + quoted[2].str() + "\r\n",
-                  UnhandledErrorReport(std::make_exception_ptr(std::bad_alloc()), quoted[1].str().c_str(), buffer));
+        EXPECT_EQ("Laufzeitfehler: Ausnahme EOutOfMemory in " + quoted.first + ": " + quoted.second + "\r\n",
+                  UnhandledErrorReport(std::make_exception_ptr(std::bad_alloc()), quoted.first.c_str(), buffer));
     }
 }
 
@@ -273,9 +446,9 @@ TEST_P(ShippedDocument, NamesOnlySourcePositionsItsExamplesPrint)
         printed += Joined(example.shownOutput);
     }
     const std::string text = ShownText(GetParam());
-    for (const std::smatch& position : Matches(text, SourcePosition)) {
-        EXPECT_TRUE(printed.find(position.str()) != std::string::npos)
-            << position.str() << " is printed by no example";
+    for (const Found& position : SourcePositions(text)) {
+        EXPECT_TRUE(printed.find(position.whole) != std::string::npos)
+            << position.whole << " is printed by no example";
     }
 }
 
@@ -288,9 +461,9 @@ constexpr std::string_view ExampleVersion = "1.0.0";
 TEST_P(ShippedDocument, NamesTheReleaseAsVersionAndNumbersOnlyInExamples)
 {
     const std::string text = ShownText(GetParam());
-    for (const std::smatch& named : Matches(text, NamedPackage)) {
-        EXPECT_TRUE(named[1].str() == ExampleVersion && named[2].matched)
-            << named.str() << ": write VERSION for the release's number, or show an example as " << ExampleVersion
+    for (const Found& named : NamedPackages(text)) {
+        EXPECT_TRUE(named.first == ExampleVersion && !named.second.empty())
+            << named.whole << ": write VERSION for the release's number, or show an example as " << ExampleVersion
             << "-N";
     }
 }
@@ -303,15 +476,14 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDocument, testing::ValuesIn(ShippedDocu
 TEST(ShippedDocuments, HoldWhatEachCheckLooksFor)
 {
     const std::vector<Document> documents = ShippedDocuments();
-    const auto found = [&documents](const std::regex& pattern) {
-        return std::any_of(documents.begin(), documents.end(), [&pattern](const Document& document) {
-            return std::regex_search(ShownText(document), pattern);
-        });
+    const auto found = [&documents](std::vector<Found> (*scan)(std::string_view)) {
+        return std::any_of(documents.begin(), documents.end(),
+                           [scan](const Document& document) { return !scan(ShownText(document)).empty(); });
     };
-    EXPECT_TRUE(found(QuotedInOutError)) << "no document quotes an I/O error";
-    EXPECT_TRUE(found(QuotedOutOfMemory)) << "no document quotes the report of memory run out";
-    EXPECT_TRUE(found(SourcePosition)) << "no document names a source position";
-    EXPECT_TRUE(found(NamedPackage)) << "no document names a package as an example of the numbering scheme";
+    EXPECT_TRUE(found(QuotedInOutErrors)) << "no document quotes an I/O error";
+    EXPECT_TRUE(found(QuotedOutOfMemoryReports)) << "no document quotes the report of memory run out";
+    EXPECT_TRUE(found(SourcePositions)) << "no document names a source position";
+    EXPECT_TRUE(found(NamedPackages)) << "no document names a package as an example of the numbering scheme";
 }
 
 // The message a page's list of errors gives, and the text that says when.
@@ -376,10 +548,10 @@ TEST_P(ManualPage, ListsTheErrorTextsTheRuntimeGives)
     ASSERT_FALSE(listed.empty());
     for (const ListedError& error : listed) {
         EXPECT_TRUE(IsARuntimeMessage(error.message)) << error.message;
-        for (const std::smatch& name : Matches(error.description, std::regex("\\bE[A-Z0-9]+\\b"))) {
-            const int code = ErrorCodeNamed(name.str());
-            EXPECT_NE(code, 0) << name.str() << " names no error";
-            EXPECT_EQ(error.message, ErrorMessage(code)) << name.str();
+        for (const std::string& name : ErrorNames(error.description)) {
+            const int code = ErrorCodeNamed(name);
+            EXPECT_NE(code, 0) << name << " names no error";
+            EXPECT_EQ(error.message, ErrorMessage(code)) << name;
         }
     }
 }
