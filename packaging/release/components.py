@@ -92,7 +92,7 @@ def find_components(tree: StrPath, link_maps: Sequence[StrPath],
         files_of.setdefault(package, []).append(file.name)
     libraries = facts.read_libraries() if libraries is None else libraries
     components = []
-    for package_name, names in files_of.items():
+    for (package_name, names), dpkg in zip(files_of.items(), debian_tools.packages_facts(list(files_of), databases)):
         file_names = ", ".join(sorted(set(names)))
         matching = [library for library in libraries if library.packages.search(package_name)]
         if not matching:
@@ -104,7 +104,6 @@ def find_components(tree: StrPath, link_maps: Sequence[StrPath],
                                f"several libraries of {facts.LIBRARIES_FILE} match "
                                f"({', '.join(library.source for library in matching)}): one library's must")
         library = matching[0]
-        dpkg = debian_tools.package_facts(package_name, databases)
         components.append(Component(name=f"{library.name} ({file_names})", upstream=library.source,
                                     upstream_version=_upstream_version(dpkg, library.source),
                                     license=library.license, package=dpkg.package,

@@ -71,17 +71,13 @@ def installed_facts_of(names: Sequence[str], database: Path | None = None) -> di
         status, package, architecture, version, source, source_version, built_using = line.split("\t")
         if status != "installed":
             continue
-        copyright = _root(database) / "usr" / "share" / "doc" / package.split(":")[0] / "copyright"
+        package_name = package.split(":")[0]
+        copyright = _root(database) / "usr" / "share" / "doc" / package_name / "copyright"
         for name in names:
             asked, _, asked_architecture = name.partition(":")
-            if name not in found and asked == package.split(":")[0] and asked_architecture in ("", architecture):
+            if name not in found and asked == package_name and asked_architecture in ("", architecture):
                 found[name] = PackageFacts(package, version, source, source_version, built_using, copyright)
     return found
-
-
-def installed_facts(name: str, database: Path | None = None) -> PackageFacts | None:
-    """installed_facts_of, for one package: None where dpkg has it not installed."""
-    return installed_facts_of([name], database).get(name)
 
 
 def packages_facts(names: Sequence[str], databases: Sequence[Path] = ()) -> list[PackageFacts]:

@@ -163,10 +163,11 @@ def installed_differences(packages: Sequence[str], unpacked: Sequence[str], stri
     problems: list[str] = []
     installs: list[str] = []
     taken: list[str] = []
+    on_machine = debian_tools.installed_facts_of([package for package in packages if package not in unpacked])
     for package in packages:
         name, installed = package, None
         if package not in unpacked:
-            here = debian_tools.installed_facts(package)
+            here = on_machine.get(package)
             if here is None and not strict:
                 continue
             name, installed = (here.package, here.version) if here else (package, "not installed")

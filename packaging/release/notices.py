@@ -121,7 +121,8 @@ def check(tree: StrPath, link_maps: list[StrPath]) -> list[str]:
     databases = debian_tools.tree_databases([tree])
     package, locked = facts.read_package(), lock.read_lock()
     named: list[str] = []
-    for component in found:
+    for component, dpkg in zip(found, debian_tools.packages_facts([component.package for component in found],
+                                                                   databases)):
         library = libraries.get(component.upstream)
         if library is None:
             failures.append(f"{component.package} is of {component.upstream}, which {facts.LIBRARIES_FILE} does not "
@@ -138,7 +139,6 @@ def check(tree: StrPath, link_maps: list[StrPath]) -> list[str]:
                             f"{library.license}")
         if not library.packages.search(component.package):
             failures.append(f"{component.package} is none of the packages of {library.source}")
-        dpkg = debian_tools.package_facts(component.package, databases)
         for field, value in [("package_version", dpkg.version), ("source", dpkg.source),
                              ("source_version", dpkg.source_version), ("copyright", str(dpkg.copyright))]:
             if getattr(component, field) != value:

@@ -41,9 +41,8 @@ def unpack(tree: StrPath, packages: Sequence[str], why: str) -> Path:
     database has them at those versions already; why says what the packages are for."""
     locked = _locked(packages, why)
     database = Path(tree) / debian_tools.TREE_DATABASE
-    installed = [debian_tools.installed_facts(package, database) if database.is_dir() else None
-                 for package in packages]
-    if all(facts and facts.version == locked[package].version for package, facts in zip(packages, installed)):
+    installed = debian_tools.installed_facts_of(packages, database) if database.is_dir() else {}
+    if all(package in installed and installed[package].version == locked[package].version for package in packages):
         return Path(tree) / debian_tools.TREE_ROOT
     debs = []
     for package, entry in locked.items():
