@@ -386,10 +386,9 @@ std::optional<Reading> PackageNamedAt(std::string_view text, std::size_t at, std
         return std::nullopt;
     }
     const std::size_t numberEnd = number + lastDigit + 1;
-    std::size_t end = numberEnd;
-    if (end < text.size() && text[end] == '-' && RunEnd(text, end + 1, IsDigit) > end + 1) {
-        end = RunEnd(text, end + 1, IsDigit);
-    }
+    const bool hasPackageRelease = numberEnd < text.size() && text[numberEnd] == '-';
+    const std::size_t releaseEnd = hasPackageRelease ? RunEnd(text, numberEnd + 1, IsDigit) : numberEnd;
+    const std::size_t end = releaseEnd > numberEnd + 1 ? releaseEnd : numberEnd;
     return Reading{.found = {.whole = Part(text, at, end),
                              .first = Part(text, number, numberEnd),
                              .second = Part(text, numberEnd, end)},
