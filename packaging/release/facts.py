@@ -51,12 +51,14 @@ def texts_field(record: Any, key: str, where: str) -> list[str]:
 @dataclasses.dataclass(frozen=True)
 class Platform:
     """One platform of the table: its name, its title in the documents, its archive's part of
-    the name and format, the Debian architectures whose .deb holds its programs, its .rpm's
-    architecture and what else its release makes (cmake/platforms.schema.json says each)."""
+    the name and format, the processor its programs run on, the Debian architectures whose .deb
+    holds its programs, its .rpm's architecture and what else its release makes
+    (cmake/platforms.schema.json says each)."""
     name: str
     title: str
     archive: str
     archive_format: str
+    processor: str
     debian: tuple[str, ...]
     rpm: str
     extra_outputs: tuple[str, ...]
@@ -81,6 +83,7 @@ def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:
                                f"not one of {', '.join(ARCHIVE_FORMATS)}")
         platforms[name] = Platform(name=name, title=text_field(entry, "title", where),
                                    archive=text_field(entry, "archive", where), archive_format=archive_format,
+                                   processor=text_field(entry, "processor", where),
                                    debian=tuple(texts_field(entry, "debian", where)),
                                    rpm=text_field(entry, "rpm", where),
                                    extra_outputs=tuple(texts_field(entry, "extra_outputs", where)))
@@ -309,10 +312,9 @@ class Program:
 
 @dataclasses.dataclass(frozen=True)
 class TreeRecord:
-    """What one platform's packaging made, which the release's later steps read: its files in
-    the release and its programs as the packages hold them, stripped, with their checksums."""
+    """What one platform's packaging left in its tree for the release's later steps: its programs
+    as the packages hold them, stripped, with their checksums (its files are in the release's list)."""
     platform: str
-    files: tuple[str, ...]
     programs: tuple[Program, ...]
 
 
@@ -330,10 +332,9 @@ def read_tree_record(tree: StrPath) -> TreeRecord:
         raise ReleaseError(f"{path} is missing: make that tree's packages first (its target packages)")
     record = read_json(path)
     where = str(path)
-    files = texts_field(record, "files", where)
     programs = record.get("programs")
-    if not files or not isinstance(programs, list) or not programs:
-        raise ReleaseError(f"{path} names no file or no program")
-    return TreeRecord(platform=text_field(record, "platform", where), files=tuple(files),
+    if not isinstance(programs, list) or not programs:
+        raise ReleaseError(f"{path} names no program: make that tree's packages again (its target packages)")
+    return TreeRecord(platform=text_field(record, "platform", where),
                       programs=tuple(Program(name=text_field(p, "name", where), sha256=text_field(p, "sha256", where))
                                      for p in programs))

@@ -57,14 +57,15 @@ class PlatformsTest(TemporaryFiles):
         for platform in platforms.values():
             with self.subTest(platform.name):
                 self.assertTrue(platform.title and platform.archive)
-        self.assertEqual(platforms["linux-armel"].debian, ("armhf", "armel"))
+        self.assertEqual((platforms["linux-armel"].debian, platforms["linux-armel"].processor),
+                         (("armhf", "armel"), "arm"))
         self.assertEqual(platforms["windows"].rpm, "")
         self.assertEqual((platforms["windows"].archive_format, platforms["wasm32-wasi"].extra_outputs),
                          ("zip", ("npm", "web")))
 
     def test_a_malformed_table_names_the_platform_and_field(self) -> None:
         entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "archive_format": "tar.gz",
-                 "debian": ["x"], "rpm": "", "extra_outputs": []}
+                 "processor": "x", "debian": ["x"], "rpm": "", "extra_outputs": []}
         cases = [
             ("no JSON", "{", "is no JSON"),
             ("no platforms", json.dumps({"platforms": []}), "names no platform"),
@@ -140,8 +141,7 @@ class ChangelogTest(TemporaryFiles):
 
 class TreeRecordTest(TemporaryFiles):
     def test_a_record_reads_back_as_written(self) -> None:
-        record = facts.TreeRecord(platform="linux-x86_64", files=("a.tar.gz", "a.deb"),
-                                  programs=(facts.Program("kantweg", "00" * 32),))
+        record = facts.TreeRecord(platform="linux-x86_64", programs=(facts.Program("kantweg", "00" * 32),))
         facts.write_tree_record(self.folder.name, record)
         self.assertEqual(facts.read_tree_record(self.folder.name), record)
 
@@ -149,7 +149,7 @@ class TreeRecordTest(TemporaryFiles):
         with self.assertRaisesRegex(ReleaseError, "make that tree's packages first"):
             facts.read_tree_record(self.folder.name)
         self.write(facts.RECORD_NAME, json.dumps({"platform": "p", "files": [], "programs": []}))
-        with self.assertRaisesRegex(ReleaseError, "names no file or no program"):
+        with self.assertRaisesRegex(ReleaseError, "names no program: make that tree.s packages again"):
             facts.read_tree_record(self.folder.name)
 
 
