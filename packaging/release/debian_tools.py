@@ -158,6 +158,10 @@ def cache_dir() -> Path:
     return Path(base) / "kantweg-senkweg"
 
 
+# The Debian release of the machines that make the release, whose own apt is asked of it.
+MACHINE_RELEASE = "bookworm"
+
+
 def other_release(release: str) -> bool:
     """Whether the Debian release is one the tree configures, not the machine's own."""
     return bool(release) and (APT_SOURCES_DIR / release).is_dir()

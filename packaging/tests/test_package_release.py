@@ -85,7 +85,7 @@ class RunProgramsTest(unittest.TestCase):
         with commands.replaced(runner):
             said = installed_programs.run_programs(self.root, self.expected)
         self.assertEqual([command.arguments for command in runner.commands],
-                         [("chroot", str(self.root), "/usr/bin/kantweg"), ("chroot", str(self.root), "/usr/bin/senkweg")])
+                         [("chroot", str(self.root), f"/usr/bin/{program}") for program in ("kantweg", "senkweg")])
         self.assertEqual(said, f"kantweg and senkweg in {self.root} print exactly {self.expected}/")
 
     def test_each_fault_is_one_line_naming_the_program(self) -> None:
@@ -99,7 +99,8 @@ class RunProgramsTest(unittest.TestCase):
             ("LF for CR LF", Result(0, b"senkweg: 1\nsenkweg: 2\n", b""), r"at byte 11 \(line 1\)"),
             ("a failing status", Result(1, good.stdout, b"line\nEInOutError\n"),
              r"^senkweg in .* ended with status 1 \(EInOutError\): it must end with 0$"),
-            ("no chroot for a user", Result(125, b"", b"chroot: cannot change root directory: Operation not permitted\n"),
+            ("no chroot for a user",
+             Result(125, b"", b"chroot: cannot change root directory: Operation not permitted\n"),
              r"status 125 \(chroot: .*not permitted\).*needs root"),
         ]
         for name, result, message in cases:
