@@ -7,6 +7,7 @@ them; and what CI installs on a fresh Debian machine (the apt plan)."""
 import dataclasses
 import os
 import re
+import shutil
 from collections.abc import Iterable, Mapping, Sequence
 
 from . import ReleaseError, debian_tools, facts, lock, signing, unpacked
@@ -23,8 +24,10 @@ BUILD_PACKAGES = ("cmake", "dpkg", "liblzma5", "tar", "gzip", "git")
 # RPM packages. Locked and recorded.
 RELEASE_TOOLS = ("mandoc", "zip", "wixl", "msitools", "faketime", "rpm")
 # npm pack makes the npm package, whose bytes are those of the npm and Node that run it: both are
-# needed where a platform makes one, and recorded by the files that run, not locked.
-NPM_PACKAGES = ("nodejs", "npm")
+# needed where a platform makes one, and recorded by the files that run, not locked. Any npm and
+# Node will do (a Node installed from elsewhere brings its own npm), so they are looked for as
+# programs, and installed from Debian's packages where they are missing.
+NPM_PROGRAMS = {"node": "nodejs", "npm": "npm"}
 # What CI needs besides the platforms' tools and the release's: the build tool and GoogleTest, the
 # sanitizers' and the lint gate's tools, the checks of a made release (lintian, rpmlint, fresh
 # systems, diffoscope, the repositories' clients and their keys), the web page's browsers and
@@ -103,13 +106,15 @@ class ReleasePackages:
     """The Debian packages of a release of some platforms: those whose files go into their
     programs (taken) and those of them builds unpack (unpacked); those the .buildinfo records,
     theirs and the release's own tools' (recorded); those the lock names, gpg's too (locked);
-    those to install to build their programs (tools) and to make the release (needed)."""
+    those to install to build their programs (tools) and to make the release (needed); and
+    whether it makes an npm package (npm)."""
     taken: tuple[str, ...]
     unpacked: tuple[str, ...]
     recorded: tuple[str, ...]
     locked: tuple[str, ...]
     tools: tuple[str, ...]
     needed: tuple[str, ...]
+    npm: bool
 
 
 def release_packages(names: Sequence[str] = (), platforms: Mapping[str, facts.Platform] | None = None,
@@ -122,10 +127,15 @@ def release_packages(names: Sequence[str] = (), platforms: Mapping[str, facts.Pl
     taken = _unique(name for packages in each for name in packages.taken)
     recorded = _unique((*BUILD_PACKAGES, *RELEASE_TOOLS, *taken))
     tools = _unique(name for packages in each for name in packages.tools)
-    npm = NPM_PACKAGES if any("npm" in platform.extra_outputs for platform in chosen) else ()
     return ReleasePackages(taken=taken, unpacked=_unique(name for packages in each for name in packages.unpacked),
                            recorded=recorded, locked=_unique((*recorded, signing.GPG_PACKAGE)), tools=tools,
-                           needed=_unique((*BUILD_PACKAGES, *RELEASE_TOOLS, *npm, *tools)))
+                           needed=_unique((*BUILD_PACKAGES, *RELEASE_TOOLS, *tools)),
+                           npm=any("npm" in platform.extra_outputs for platform in chosen))
+
+
+def missing_npm(packages: ReleasePackages) -> list[str]:
+    """The Debian packages of npm and Node where the release makes an npm package and this machine lacks them."""
+    return [package for program, package in NPM_PROGRAMS.items() if packages.npm and not shutil.which(program)]
 
 
 def architectures_to_add(packages: Iterable[str], architecture: str, foreign: Iterable[str]) -> list[str]:
@@ -175,7 +185,8 @@ def lacking(names: Sequence[str], with_release: bool, platforms: Mapping[str, fa
     chosen = release_packages(names, platforms, machine)
     needed = chosen.needed if with_release else chosen.tools
     installed = debian_tools.installed_facts_of(needed)
-    missing = [name for name in needed if name not in installed]
+    missing = list(_unique((*(name for name in needed if name not in installed),
+                            *(missing_npm(chosen) if with_release else []))))
     unfetchable = unpacked.fetchable(chosen.unpacked) if chosen.unpacked else []
     if not missing and not unfetchable:
         return ""
@@ -186,7 +197,7 @@ def lacking(names: Sequence[str], with_release: bool, platforms: Mapping[str, fa
     if unfetchable:
         said.append(f"apt's index cannot serve {' '.join(unfetchable)}, which the build unpacks: "
                     f"{_unfetchable_step(unfetchable, architecture, foreign)}")
-    return "; ".join(said)
+    return ", and ".join(said)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -209,11 +220,28 @@ def apt_plan(locked: Mapping[str, lock.LockedPackage], architecture: str, foreig
             if entry.debian == debian_tools.MACHINE_RELEASE and name not in chosen.unpacked}
     unpacked_here = [name for name in chosen.unpacked
                      if name in locked and locked[name].debian == debian_tools.MACHINE_RELEASE]
-    names = _unique((*RELEASE_PYTHON_PACKAGES, *CI_PACKAGES, *chosen.needed, *here))
+
+    def pinned(name: str) -> str:
+        """NAME=VERSION of a locked package, as dpkg names it (liblzma5:amd64 for liblzma5), else NAME."""
+        key = name if name in here else f"{name}:{architecture}"
+        return f"{key}={here[key].version}" if key in here else name
+
     return AptPlan(tuple(architectures_to_add((*chosen.tools, *unpacked_here), architecture, foreign)),
-                   tuple(f"{name}={here[name].version}" if name in here else name for name in names))
+                   _unique(pinned(name) for name in (*RELEASE_PYTHON_PACKAGES, *CI_PACKAGES, *chosen.needed,
+                                                     *missing_npm(chosen), *here)))
 
 
 def apt_plan_lines(plan: AptPlan) -> list[str]:
     """The plan as apt-plan prints it: "architecture ARCH" lines, then "package NAME[=VERSION]" lines."""
     return [*(f"architecture {name}" for name in plan.architectures), *(f"package {name}" for name in plan.packages)]
+
+
+def every_architecture(locked: Mapping[str, lock.LockedPackage],
+                       platforms: Mapping[str, facts.Platform] | None = None) -> list[str]:
+    """Every architecture apt must know on a machine of any of them to build every platform of the
+    table: of each C library and recorded package named with one, but those the lock takes from
+    another Debian release, which the tree's own apt configuration asks."""
+    platforms = platforms if platforms is not None else facts.read_platforms()
+    named = [name for platform in platforms.values() for name in (platform.c_library, *platform.recorded)]
+    return architectures_to_add([name for name in named if name not in locked
+                                 or locked[name].debian == debian_tools.MACHINE_RELEASE], "", ())
