@@ -5,22 +5,22 @@ registered with its handler as the other commands are (cli.py)."""
 import argparse
 from typing import TypeAlias
 
-from . import debian_packages, installed_programs, lock, package_release
+from . import apt_plan, installed_programs, lock, package_release
 
 Commands: TypeAlias = "argparse._SubParsersAction[argparse.ArgumentParser]"
 
 
 def _apt_plan(options: argparse.Namespace) -> None:
     if options.every_architecture:
-        plan = debian_packages.AptPlan(tuple(debian_packages.every_architecture(lock.read_lock())), ())
+        plan = apt_plan.AptPlan(tuple(apt_plan.every_architecture(lock.read_lock())), ())
     else:
-        architecture, foreign = debian_packages.machine_architectures()
-        plan = debian_packages.apt_plan(lock.read_lock(), architecture, foreign)
-    print("\n".join(debian_packages.apt_plan_lines(plan)))
+        architecture, foreign = apt_plan.machine_architectures()
+        plan = apt_plan.apt_plan(lock.read_lock(), architecture, foreign)
+    print("\n".join(apt_plan.apt_plan_lines(plan)))
 
 
 def _missing_tools(options: argparse.Namespace) -> None:
-    said = debian_packages.lacking(options.platforms, options.release)
+    said = apt_plan.lacking(options.platforms, options.release)
     if said:
         print(said)
 
