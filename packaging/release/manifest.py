@@ -13,22 +13,12 @@ import tempfile
 from collections.abc import Iterable, Sequence
 from pathlib import Path
 
+import debian.deb822
+
 from . import ReleaseError, StrPath, debian_tools, facts, lock, release_files, repository, sbom, signing
-from .commands import call, run, run_bytes
+from .commands import run
 from .reproducible import pack_folder, source_date_epoch
-
-
-def source_archive(output: Path, epoch: int) -> None:
-    """NAME.tar.gz of the commit checked out: every file of it as a checkout with no settings of
-    its own has it, below one folder NAME/. Changes not committed are not in it."""
-    name = Path(output).name.removesuffix(".tar.gz")
-    if call("git", "-C", facts.SOURCE_DIR, "rev-parse", "--verify", "--quiet", "HEAD^{commit}").status != 0:
-        raise ReleaseError(f"The source archive is made of a git commit, and {facts.SOURCE_DIR} is no git checkout.")
-    with tempfile.TemporaryDirectory() as stage:
-        archive = run_bytes("git", "-C", facts.SOURCE_DIR, "-c", "core.autocrlf=false", "-c", "core.eol=lf",
-                            "archive", "--format=tar", f"--prefix={name}/", "HEAD")
-        run("tar", "-x", "-C", stage, input=archive)
-        pack_folder(stage, name, output, epoch)
+from .source_tree import committed_tree, source_archive
 
 
 def lgpl_sources(platform_components: Iterable[Iterable[facts.Component]],
@@ -59,23 +49,19 @@ def debian_sources_archive(sources: Sequence[debian_tools.IndexRecord], output: 
         pack_folder(work, name, output, epoch)
 
 
-def buildinfo(package: facts.Package, recorded_packages: Iterable[str], databases: Sequence[Path], epoch: int,
-              signing_time: int | None = None) -> str:
-    """The .buildinfo's text: the commit and whether the tree differed from it, the build
-    architecture, the exact version of each recorded Debian package, as dpkg names it,
-    SOURCE_DATE_EPOCH, and the signatures' time where it is later."""
-    text = f"Format: 1.0\nSource: {package.name}\nVersion: {package.package_version}\n"
-    commit = call("git", "-C", facts.SOURCE_DIR, "rev-parse", "HEAD")
-    if commit.status == 0:
-        changes = run("git", "-C", facts.SOURCE_DIR, "status", "--porcelain", "--untracked-files=no")
-        text += f"Source-Commit: {commit.out.strip()}{' with changes not committed' if changes.strip() else ''}\n"
-    text += f"Build-Architecture: {run('dpkg', '--print-architecture').strip()}\n"
+def buildinfo(package: facts.Package, commit: str, recorded_packages: Iterable[str], databases: Sequence[Path],
+              epoch: int, signing_time: int | None = None) -> str:
+    """The .buildinfo, written by python3-debian: the commit, the build architecture, the exact
+    version of each recorded Debian package, as dpkg names it, SOURCE_DATE_EPOCH, and the
+    signatures' time where it is later."""
     installed = debian_tools.packages_facts(sorted(set(recorded_packages)), databases)
-    text += "Installed-Build-Depends:\n" + ",\n".join(f" {p.package} (= {p.version})" for p in installed) + "\n"
-    text += f"Environment:\n SOURCE_DATE_EPOCH=\"{epoch}\"\n"
-    if signing_time is not None and signing_time != epoch:
-        text += f" RELEASE_SIGNING_TIME=\"{signing_time}\"\n"
-    return text
+    environment = {"SOURCE_DATE_EPOCH": epoch, **({"RELEASE_SIGNING_TIME": signing_time}
+                                                  if signing_time is not None and signing_time != epoch else {})}
+    return debian.deb822.Deb822({
+        "Format": "1.0", "Source": package.name, "Version": package.package_version, "Source-Commit": commit,
+        "Build-Architecture": run("dpkg", "--print-architecture").strip(),
+        "Installed-Build-Depends": "".join(f"\n {p.package} (= {p.version})," for p in installed).rstrip(","),
+        "Environment": "".join(f'\n {name}="{value}"' for name, value in environment.items())}).dump()
 
 
 UNSIGNED_NOTE = (f"The release is not signed, and no repository is made: set {signing.KEY_SETTING} (a key of your "
@@ -92,23 +78,26 @@ def finish(packages_dir: StrPath, trees_dir: StrPath, platform_names: Sequence[s
            debian_sources_cache: StrPath, repository_dir: StrPath | None = None) -> None:
     """Writes the files beside the packages that every platform's tree in trees_dir/<platform>
     made in packages_dir, signed where the settings name a key, and then the repositories in
-    repository_dir where it is given and the settings name their address."""
+    repository_dir where it is given and the settings name their address. The tree must be the
+    commit it has checked out, and nothing else."""
+    commit = committed_tree()
     epoch = source_date_epoch()
     signer = signing.from_settings(epoch)
     if signer is None:
         print(UNSIGNED_NOTE, flush=True)
         if repository_dir:
             repository.remove(repository_dir, facts.read_package().name)
-        _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, epoch, None, None)
+        _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, commit, epoch, None,
+                None)
         return
     with signer:
-        _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, epoch, signer,
-                repository_dir)
+        _finish(packages_dir, trees_dir, platform_names, recorded_packages, debian_sources_cache, commit, epoch,
+                signer, repository_dir)
 
 
 def _finish(packages_name: StrPath, trees_name: StrPath, platform_names: Sequence[str],
-            recorded_packages: Sequence[str], debian_sources_cache: StrPath, epoch: int, signer: signing.Signer | None,
-            repository_dir: StrPath | None) -> None:
+            recorded_packages: Sequence[str], debian_sources_cache: StrPath, commit: str, epoch: int,
+            signer: signing.Signer | None, repository_dir: StrPath | None) -> None:
     package = facts.read_package()
     packages_dir, trees_dir = Path(packages_name), Path(trees_name)
     if not platform_names or not recorded_packages:
@@ -128,7 +117,7 @@ def _finish(packages_name: StrPath, trees_name: StrPath, platform_names: Sequenc
                            packages_dir / sources[1], debian_sources_cache, epoch)
     # gpg makes the signatures, rpm (recorded already) puts them into the RPM packages.
     recorded = [*recorded_packages, *([signing.GPG_PACKAGE] if signer else [])]
-    buildinfo_text = buildinfo(package, recorded, debian_tools.tree_databases(trees), epoch,
+    buildinfo_text = buildinfo(package, commit, recorded, debian_tools.tree_databases(trees), epoch,
                                signer.time if signer else None)
     buildinfo_name = f"{package.release}.buildinfo"
     (packages_dir / buildinfo_name).write_text(buildinfo_text, encoding="utf-8")

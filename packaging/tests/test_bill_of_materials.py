@@ -17,7 +17,8 @@ PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m",
 FILES = [ReleaseFile("program-archive", "linux-x86_64", "x86_64", "p-linux-x86_64.tar.gz", "3" * 64),
          ReleaseFile("deb", "linux-x86_64", "amd64", "p_amd64.deb", "4" * 64),
          ReleaseFile("manifests", "linux-x86_64", "x86_64", "manifests/p.yaml", "5" * 64)]
-RECORD = facts.TreeRecord(platform="linux-x86_64", programs=(facts.Program("kantweg", "1" * 64), facts.Program("senkweg", "2" * 64)))
+RECORD = facts.TreeRecord(platform="linux-x86_64",
+                          programs=(facts.Program("kantweg", "1" * 64), facts.Program("senkweg", "2" * 64)))
 
 
 class BillOfMaterialsTest(unittest.TestCase):

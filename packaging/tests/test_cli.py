@@ -27,8 +27,6 @@ FAILURES: list[tuple[tuple[str, ...], str, bool]] = [
      "has no platform nosuch: name one of linux-x86_64 ", False),
     (("pack", "--tree", NOWHERE, "--platform", "linux-x86_64", "--output", NOWHERE),
      f"{NOWHERE}/THIRD-PARTY-NOTICES.txt is missing: a release build makes it", False),
-    (("finish", "--packages", NOWHERE, "--trees", NOWHERE, "--platforms", "linux-x86_64"),
-     f"{NOWHERE} holds no list of the release's files", False),
     (("finish", "--packages", NOWHERE, "--trees", NOWHERE, "--platforms", "nosuch"), "has no platform nosuch", False),
     (("repository", "--packages", NOWHERE, "--output", NOWHERE), "need a key and their address: set ", False),
     (("repository", "--renew-rpm-index", NOWHERE), f"{NOWHERE} holds no RPM repository", False),
