@@ -151,6 +151,10 @@ def _release_commands(commands: Commands) -> None:
     check_files.set_defaults(handler=_check_files)
 
 
+def _changelog_entry(options: argparse.Namespace) -> None:
+    print(facts.newest_changelog_entry_text(options.changelog), end="")
+
+
 def _proof_commands(commands: Commands) -> None:
     compare = commands.add_parser("compare", help="fail unless two builds made the same release files")
     compare.add_argument("first")
@@ -169,6 +173,11 @@ def _proof_commands(commands: Commands) -> None:
     buildinfo.add_argument("entry", nargs="?", help="a field (Source-Commit), a package of the build environment "
                                                     "as dpkg names it, or an environment variable")
     buildinfo.set_defaults(handler=_buildinfo)
+
+    changelog_entry = commands.add_parser("changelog-entry", help="print the newest changelog entry, as "
+                                                                  "python3-debian reads it")
+    changelog_entry.add_argument("--changelog", default=facts.CHANGELOG_FILE, help="the changelog (packaging/changelog)")
+    changelog_entry.set_defaults(handler=_changelog_entry)
 
 
 def _notices(options: argparse.Namespace) -> None:

@@ -28,6 +28,8 @@ def read_json(path: StrPath) -> Any:
         return json.loads(Path(path).read_text(encoding="utf-8"))
     except OSError as error:
         raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
+    except UnicodeDecodeError as error:
+        raise ReleaseError(f"{path} is no UTF-8 text, and no JSON") from error
     except json.JSONDecodeError as error:
         raise ReleaseError(f"{path} is no JSON: {error}") from error
 
@@ -143,11 +145,16 @@ def _read_newest_changelog_block(path: StrPath) -> debian.changelog.ChangeBlock:
             changelog = debian.changelog.Changelog(file, max_blocks=1, strict=True)
     except OSError as error:
         raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
-    except debian.changelog.ChangelogParseError as error:
+    except (debian.changelog.ChangelogParseError, UnicodeDecodeError) as error:
         raise ReleaseError(f"{path} is no Debian changelog: {error}") from error
     if len(changelog) == 0:
         raise ReleaseError(f"{path} has no entry")
     return changelog[0]
+
+
+def newest_changelog_entry_text(path: StrPath = CHANGELOG_FILE) -> str:
+    """The newest changelog entry as it stands, from its first line to its maintainer's."""
+    return str(_read_newest_changelog_block(path)).rstrip("\n") + "\n"
 
 
 def read_package(path: StrPath = PACKAGE_FILE, changelog_path: StrPath = CHANGELOG_FILE) -> Package:

@@ -38,6 +38,8 @@ FAILURES: list[tuple[tuple[str, ...], str, bool]] = [
     (("files", "--packages", NOWHERE, "--platform", "nosuch"), "has no platform nosuch: name one of ", False),
     (("check-files", "--packages", "/tmp"), "/tmp holds no list of the release's files", False),
     (("compare", NOWHERE, "/tmp"), f"{NOWHERE} holds no release: make it first", False),
+    (("changelog-entry", "--changelog", NOWHERE), f"{NOWHERE} cannot be read", False),
+    (("changelog-entry", "--changelog", sys.executable), "is no Debian changelog", False),
     (("differences", NOWHERE, NOWHERE), f"{NOWHERE} cannot be read (No such file or directory): name the file", False),
     (("buildinfo", NOWHERE), f"{NOWHERE} cannot be read", False),
     (("buildinfo", sys.executable), "is no UTF-8 text: name the file the command asks for", False),
