@@ -27,8 +27,8 @@ void EndByUnhandledError(const UnhandledError& error) noexcept
         "Laufzeitfehler: Ausnahme EInOutError in error_report_link_check.wasm bei error_report_link_check.cpp:" +
         std::to_string(ErrorPosition.line) + InOutErrorReportEnd(WasiErrorCode::IoDevice, ErrorText::DeviceError);
     if (report != expected) {
-        WriteAll(StandardError, "The report is not the one expected:\n  " + std::string(report) + "instead of\n  " +
-                                    expected);
+        WriteAll(StandardError,
+                 "The report is not the one expected:\n  " + std::string(report) + "instead of\n  " + expected);
         std::exit(EXIT_FAILURE);
     }
     std::exit(EXIT_SUCCESS);
