@@ -86,13 +86,17 @@ foreach(folder ${search})
         list(APPEND folders ${folder})
     endif()
 endforeach()
-list(TRANSFORM folders PREPEND " -isystem ")
-list(JOIN folders "" folders)
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc${folders}")
-# The libraries: the start files and libc.a from Debian's folder, ahead of the cross compiler's.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${C_LIBRARY_DIR}/ -L${C_LIBRARY_DIR}")
+# Each folder is one argument of its own, which CMake quotes, wherever the tree is.
+set(CMAKE_CXX_FLAGS_INIT -nostdinc)
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${folders})
+# The libraries: the start files and libc.a from Debian's folder, ahead of the
+# cross compiler's, for every link of the tree that this file is the toolchain
+# of, the compiler's checks' too (the toolchain is read again for each of them).
+if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain_file)
+    add_link_options(-B${C_LIBRARY_DIR}/ -L${C_LIBRARY_DIR})
+endif()
 if(unpacked)
     # Unpacked without the shared C library (libc6), which static programs do
     # without: so every link, the compiler's checks' too, is static.
-    string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static")
+    set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 endif()

@@ -1,6 +1,7 @@
 # Holds that a table of platforms that is wrong is refused, instead of built on
-# with half a fact: each case breaks one thing in a copy of the table, in a copy
-# of cmake/ in SCRATCH. Its judge is CMake's reader, whose message must name the
+# with half a fact: each case breaks one thing of a platform it names, in a copy
+# of the table with one more platform among the others, in a copy of cmake/ in
+# SCRATCH. Its judge is CMake's reader, whose message must name the
 # platform and the field; or, given PYTHON, Debian's Python with python3-jsonschema,
 # the schema cmake/platforms.schema.json, whose error must be at the broken value.
 # Both must take the table as it is.
@@ -58,38 +59,83 @@ function(check_broken_table reader_says at)
     set(problems "${problems}" PARENT_SCOPE)
 endfunction()
 
-judge("" "${table}")
-check_broken_table(", platform linux-armel: cannot read the field \"run\": member 'run' not found"
-                   "$.platforms[2]: 'run' is a required property" REMOVE "${table}" platforms 2 run)
-check_broken_table(", platform linux-i386: the field \"unpacked\" is a string, not true or false."
-                   "$.platforms[3].unpacked" SET "${table}" platforms 3 unpacked "\"no\"")
-check_broken_table(", platform linux-arm64: the field \"run\" is a string, not an array of strings."
-                   "$.platforms[1].run" SET "${table}" platforms 1 run "\"qemu-aarch64-static\"")
-check_broken_table(", platform linux-arm64: item 1 of the field \"debian\" is a number, not a string."
-                   "$.platforms[1].debian[1]" SET "${table}" platforms 1 debian "[\"arm64\", 3]")
-check_broken_table(", platform windows: item 0 of the field \"recorded\" is empty or holds a semicolon"
-                   "$.platforms[5].recorded[0]" SET "${table}" platforms 5 recorded "[\"a;b\"]")
-check_broken_table(", platform windows: the field \"toolchain\" is empty: give it a string."
-                   "$.platforms[5].toolchain" SET "${table}" platforms 5 toolchain "\"\"")
-check_broken_table(", platform linux-x86_64: the field \"recorded\" is empty: give it an array of strings."
-                   "$.platforms[0].recorded" SET "${table}" platforms 0 recorded "[]")
-check_broken_table(", platform linux-x86_64: the field \"archive_format\" holds \"rar\", which is none of tar.gz, zip."
-                   "$.platforms[0].archive_format" SET "${table}" platforms 0 archive_format "\"rar\"")
-check_broken_table(", platform wasm32-wasi: the field \"extra_outputs\" holds \"pdf\", which is none of npm, web, msi, winget, scoop."
-                   "$.platforms[6].extra_outputs[1]" SET "${table}" platforms 6 extra_outputs "[\"npm\", \"pdf\"]")
-check_broken_table(", platform windows: the field \"system\" holds \"DOS\", which is none of Linux, Windows, WASI."
-                   "$.platforms[5].system" SET "${table}" platforms 5 system "\"DOS\"")
-check_broken_table(", platform linux-riscv64: cannot read the field \"suffix\""
-                   "$.platforms[4]: 'suffix' is a required property" REMOVE "${table}" platforms 4 suffix)
-check_broken_table(", platform number 1: cannot read the field \"name\""
-                   "$.platforms[0]: 'name' is a required property" REMOVE "${table}" platforms 0 name)
+# The cases break the platforms they name wherever those stand, in the table
+# grown by one platform among the others, as a new one may go anywhere: a copy
+# of the second entry under a name of its own, put before it.
+string(JSON count LENGTH "${table}" platforms)
+string(JSON added GET "${table}" platforms 1)
+string(JSON added SET "${added}" name "\"linux-added-by-the-test\"")
+string(JSON grown SET "${table}" platforms "[]")
+math(EXPR last "${count} - 1")
+foreach(position RANGE ${last})
+    string(JSON length LENGTH "${grown}" platforms)
+    if(position EQUAL 1)
+        string(JSON grown SET "${grown}" platforms ${length} "${added}")
+        math(EXPR length "${length} + 1")
+    endif()
+    string(JSON entry GET "${table}" platforms ${position})
+    string(JSON grown SET "${grown}" platforms ${length} "${entry}")
+endforeach()
+judge("" "${grown}")
+
+# position_of(out name): where the platform NAME stands in the grown table, counted from 0.
+function(position_of out name)
+    string(JSON length LENGTH "${grown}" platforms)
+    math(EXPR last "${length} - 1")
+    foreach(position RANGE ${last})
+        string(JSON found GET "${grown}" platforms ${position} name)
+        if(found STREQUAL name)
+            set(${out} ${position} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "cmake/platforms.json has no platform ${name}, which this check breaks")
+endfunction()
+
+# Judges the grown table with the entry of PLATFORM changed by string(JSON) OPERATION
+# on the entry's FIELD [VALUE]: READER_SAYS is what the reader must say after
+# "platform PLATFORM", AT what the schema must say after the entry's path.
+function(check_broken_platform platform reader_says at operation)
+    position_of(position ${platform})
+    check_broken_table(", platform ${platform}${reader_says}" "$.platforms[${position}]${at}"
+                       ${operation} "${grown}" platforms ${position} ${ARGN})
+    set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
+check_broken_platform(linux-armel ": cannot read the field \"run\": member 'run' not found"
+                      ": 'run' is a required property" REMOVE run)
+check_broken_platform(linux-i386 ": the field \"unpacked\" is a string, not true or false."
+                      .unpacked SET unpacked "\"no\"")
+check_broken_platform(linux-arm64 ": the field \"run\" is a string, not an array of strings."
+                      .run SET run "\"qemu-aarch64-static\"")
+check_broken_platform(linux-arm64 ": item 1 of the field \"debian\" is a number, not a string."
+                      .debian[1] SET debian "[\"arm64\", 3]")
+check_broken_platform(windows ": item 0 of the field \"recorded\" is empty or holds a semicolon"
+                      .recorded[0] SET recorded "[\"a;b\"]")
+check_broken_platform(windows ": the field \"toolchain\" is empty: give it a string."
+                      .toolchain SET toolchain "\"\"")
+check_broken_platform(linux-x86_64 ": the field \"recorded\" is empty: give it an array of strings."
+                      .recorded SET recorded "[]")
+check_broken_platform(linux-x86_64 ": the field \"archive_format\" holds \"rar\", which is none of tar.gz, zip."
+                      .archive_format SET archive_format "\"rar\"")
+check_broken_platform(wasm32-wasi ": the field \"extra_outputs\" holds \"pdf\", which is none of npm, web, msi, winget, scoop."
+                      .extra_outputs[1] SET extra_outputs "[\"npm\", \"pdf\"]")
+check_broken_platform(windows ": the field \"system\" holds \"DOS\", which is none of Linux, Windows, WASI."
+                      .system SET system "\"DOS\"")
+check_broken_platform(linux-riscv64 ": cannot read the field \"suffix\""
+                      ": 'suffix' is a required property" REMOVE suffix)
+# Without its name, a platform is named by its place, counted from 1.
+position_of(position linux-riscv64)
+math(EXPR number "${position} + 1")
+check_broken_table(", platform number ${number}: cannot read the field \"name\""
+                   "$.platforms[${position}]: 'name' is a required property" REMOVE "${grown}" platforms ${position} name)
+check_broken_table(": platform number ${number} is a JSON ARRAY, not an object of its fields."
+                   "$.platforms[${position}]" SET "${grown}" platforms ${position} "[]")
 # Names are unique, which a JSON Schema cannot say of one field of its items.
 check_broken_table(": two platforms are named linux-arm64"
-                   "-" SET "${table}" platforms 4 name "\"linux-arm64\"")
-check_broken_table(": platform number 2 is a JSON ARRAY, not an object of its fields."
-                   "$.platforms[1]" SET "${table}" platforms 1 "[]")
+                   "-" SET "${grown}" platforms ${position} name "\"linux-arm64\"")
 check_broken_table(" has no platform"
-                   "$.platforms" SET "${table}" platforms "[]")
+                   "$.platforms" SET "${grown}" platforms "[]")
 string(SUBSTRING "${table}" 0 100 cut_short)
 if(PYTHON)
     judge("Failed to parse" "${cut_short}")

@@ -19,13 +19,16 @@ COMPONENTS_NAME = "bundled_components.tsv"
 
 # lld's map (ELF or wasm-ld) begins with the names of its columns.
 _LLD_HEADER = re.compile(r"^ +(VMA +LMA|Addr +Off) +Size( +Align)? +Out +In +Symbol$")
+# A path in a map may hold spaces, as the folders of a tree may: the C library unpacked in it is
+# named by its absolute path. The tree's own files are named relative to the folder the linker
+# runs in, by names that hold none.
 # lld names each piece of code or data it took by its input file, ARCHIVE(MEMBER) or OBJECT, then
 # ":(" and the piece's name, at the indentation of the column In, after the numbers; the symbols'
 # lines are indented further.
-_LLD_INPUT = re.compile(r"^ *[-0-9a-f]+(?: +[0-9a-f]+)+         ([^ (]+)(?:\([^)]*\))?:\(")
+_LLD_INPUT = re.compile(r"^ *[-0-9a-f]+(?: +[0-9a-f]+)+         ([^ ].*?)(?:\([^()]*\))?:\(")
 # GNU ld's: a crt object the linker loaded (it loads each archive too, whose path may hold ".o"
-# in a folder's name), or an archive of which it took a member.
-_LD_INPUT = re.compile(r"^(?:LOAD ([^ ]+\.o)$|([^ (]+\.a)\()")
+# in a folder's name), or an archive of which it took a member, at the start of a line of its own.
+_LD_INPUT = re.compile(r"^(?:LOAD (/.+\.o|[^ /]+\.o)$|(/.*?\.a|[^ /(]+\.a)\()")
 
 
 def linked_files(tree: StrPath, link_map: StrPath) -> list[Path]:

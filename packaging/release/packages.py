@@ -8,6 +8,7 @@ release's later steps, and its files in the release's list."""
 
 import hashlib
 import shutil
+import tempfile
 from collections.abc import Iterable, Sequence
 from pathlib import Path
 from typing import TypeVar
@@ -125,15 +126,19 @@ def _rpm_package(package: Package, platform: Platform, stage: Path, system_root:
         "name": package.name, "version": package.version, "release": package.revision,
         "summary": package.summary[:1].upper() + package.summary[1:],
         "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
-        "description": rpm_description(package), "root": system_root, "notices_file": NOTICES_NAME,
+        "description": rpm_description(package), "notices_file": NOTICES_NAME,
         "changelog_day": entry.rpm_day, "changelog_text": "".join(f"{item}\n" for item in entry.items)}),
         encoding="utf-8")
-    run("rpmbuild", "-bb", "--quiet", "--target", f"{platform.rpm}-linux",
-        "--define", f"_topdir {stage}/rpmbuild", "--define", f"_builddir {rpm_docs}",
-        "--define", f"_rpmdir {output}", "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
-        "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
-        "--define", "clamp_mtime_to_source_date_epoch 1", recipe,
-        env={"LC_ALL": "C", "TZ": "UTC", **epoch_setting(epoch)})
+    # rpm's own scripts for %doc and %license expand the build root unquoted, so it is a temporary
+    # folder of its own, not one below the tree, whose folders' names may hold spaces.
+    with tempfile.TemporaryDirectory(prefix="rpm-build-root-") as build_roots:
+        run("rpmbuild", "-bb", "--quiet", "--target", f"{platform.rpm}-linux",
+            "--define", f"_topdir {stage}/rpmbuild", "--define", f"_buildrootdir {build_roots}",
+            "--define", f"_builddir {rpm_docs}", "--define", f"_rpmdir {output}",
+            "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
+            "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
+            "--define", "clamp_mtime_to_source_date_epoch 1", recipe,
+            env={"LC_ALL": "C", "TZ": "UTC", "PACKAGE_ROOT": str(system_root), **epoch_setting(epoch)})
     return f"{package.release}.{platform.rpm}.rpm"
 
 

@@ -9,10 +9,11 @@ import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { Validation } from '@cyclonedx/cyclonedx-library';
 
-const releaseDir = process.env.RELEASE_DIR ?? new URL('../../build/packages', import.meta.url).pathname;
+const releaseDir = process.env.RELEASE_DIR ?? fileURLToPath(new URL('../../build/packages', import.meta.url));
 const releaseFiles = readdirSync(releaseDir).sort();
 const only = (suffix) => {
     const found = releaseFiles.filter((name) => name.endsWith(suffix));
@@ -25,7 +26,7 @@ const bom = JSON.parse(bomText);
 
 // The .buildinfo's Debian packages, by name, and its build architecture, as the release program,
 // by Debian's Python with python3-debian, reads them.
-const releaseProgram = new URL('../make_release.py', import.meta.url).pathname;
+const releaseProgram = fileURLToPath(new URL('../make_release.py', import.meta.url));
 const buildinfo = JSON.parse(execFileSync('/usr/bin/python3',
     [releaseProgram, 'buildinfo', join(releaseDir, only('.buildinfo'))], { encoding: 'utf8' }));
 const recorded = new Map(buildinfo.packages);

@@ -88,6 +88,21 @@ class LinkMapTest(unittest.TestCase):
         self.assertEqual(found["glibc"].package.split(":")[0], _dpkg("-S", str(libc)).split(":")[0])
         self.assertTrue(next(c for c in found.values() if c.upstream != "glibc").name.endswith("(libgcc.a)"))
 
+    def test_a_tree_in_a_folder_whose_names_hold_spaces_gives_its_unpacked_c_library(self) -> None:
+        # The C library unpacked in a tree is named by its absolute path, which holds the tree's
+        # folders, spaces, umlauts and parentheses too; the tree's own files by relative paths.
+        tree = self.tree / "Eigene Dateien" / "Übungen (alt)" / "kantweg senkweg"
+        crt1, libc = (tree / debian_tools.TREE_ROOT / "usr" / "lib" / name for name in ("crt1.o", "libc.a"))
+        gnu_ld_map = self.tree / "gnu_ld.map"
+        gnu_ld_map.write_text("Archive member included to satisfy reference by file (symbol)\n\n"
+                              f"{libc}(write.o)\n                              kantweg/kantweg.cpp.o (write)\n\n"
+                              f"LOAD {crt1}\nLOAD runtime/libsystem_io.a\nLOAD {libc}\n", encoding="utf-8")
+        lld_map = self.lld_map("elf", (crt1, ".text"), ("kantweg/kantweg.cpp.o", ".text"),
+                               (f"{libc}(write.o)", ".text"))
+        for linker, link_map in (("GNU ld", gnu_ld_map), ("lld", lld_map)):
+            with self.subTest(linker):
+                self.assertEqual(sorted(components.linked_files(tree, link_map)), [crt1, libc])
+
     def test_a_wasm_ld_map_gives_wasi_libc_and_llvms_libraries(self) -> None:
         wasi = Path("/usr/lib/wasm32-wasi")
         if not (wasi / "libc++.a").exists():
