@@ -197,7 +197,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
         names = [program.name for program in programs]
         files.append(f"{archive}.msi")
         codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / files[-1], epoch,
-                         windows_manifests.download_url())
+                         tree / msi.icon_name(package), windows_manifests.download_url())
         if {"winget", "scoop"} <= set(platform.extra_outputs):
             windows_manifests.write(package, output, files[-1], codes, files[0], names)
     if npm:

@@ -19,7 +19,7 @@ import yaml
 
 from release import ReleaseError, facts, msi, windows_manifests
 from release.checksums import sha256
-from tests.test_msi import EPOCH, PACKAGE, PROGRAMS, UPGRADE_CODE, stage, table
+from tests.test_msi import EPOCH, PACKAGE, PROGRAMS, UPGRADE_CODE, icon, stage, table
 
 URL = "https://downloads.example.org/kantweg-senkweg"
 # What winget's schema 1.6.0 requires of each manifest, and the patterns of the fields held here.
@@ -44,7 +44,7 @@ class ManifestsTest(unittest.TestCase):
         output = folder / "out"
         output.mkdir()
         msi_name, zip_name = f"{files.name}.msi", f"{files.name}.zip"
-        codes = msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, output / msi_name, EPOCH)
+        codes = msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, output / msi_name, EPOCH, icon(files))
         with zipfile.ZipFile(output / zip_name, "w") as archive:
             for path in sorted(files.rglob("*")):
                 archive.write(path, path.relative_to(folder).as_posix())
