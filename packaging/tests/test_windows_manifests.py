@@ -193,6 +193,24 @@ class WingetVersionTest(unittest.TestCase):
                 self.assertEqual((winget_compare(first, second), winget_compare(second, first)), (expected, -expected))
 
 
+class ReadmeTest(unittest.TestCase):
+    def test_the_readme_shows_this_releases_codes_and_versions(self) -> None:
+        # A new package release writes its own into the README's Windows section.
+        package = facts.read_package()
+        product = msi.release_codes(package, facts.read_upgrade_code()).product
+        release_name, folder = package.package_version, windows_manifests.winget_folder(package)
+        shown = [("the ProductCode", f"that of {release_name} is `{product}`"),
+                 ("the uninstall", f"    msiexec /x {product} /qn\n"),
+                 ("the version Windows shows", f"({msi.product_version(package)}\nfor {release_name}, as npm counts it)"),
+                 ("winget's version", f"({windows_manifests.winget_version(package)} for\n{release_name},"),
+                 ("winget's folder", f"    winget install --manifest {str(folder).replace('/', chr(92))}\n"),
+                 ("winget's uninstall", f"winget uninstall {windows_manifests.package_identifier(package)}`")]
+        readme = (facts.SOURCE_DIR / "README.md").read_text(encoding="utf-8")
+        for name, text in shown:
+            with self.subTest(name):
+                self.assertIn(text, readme)
+
+
 class DownloadUrlTest(unittest.TestCase):
     def test_only_a_web_address_is_taken_without_its_trailing_slash(self) -> None:
         cases = [("https", "https://d.example.org/k/", "https://d.example.org/k"),
