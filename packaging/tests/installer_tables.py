@@ -5,6 +5,8 @@ with an MsiFileHash row), one key path of its own for each component, and the re
 install folder read back from the registry view it is written to."""
 
 import subprocess
+import sys
+import tempfile
 from pathlib import Path
 
 from release import msi
@@ -74,3 +76,25 @@ def faults(database: Path, versions: dict[str, str]) -> list[str]:
     if not remembered:
         found.append("no registry value remembers INSTALLDIR")
     return found
+
+
+def main(arguments: list[str]) -> int:
+    """python3 -m tests.installer_tables MSI...: prints each rule an MSI breaks, the versions taken
+    from its own programs' resources; status 1 where one breaks any."""
+    if not arguments:
+        print("Usage: python3 -m tests.installer_tables MSI...", file=sys.stderr)
+        return 2
+    broken = 0
+    for name in arguments:
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["msiextract", "--directory", folder, name], capture_output=True, check=True)
+            versions = {program.name: msi.file_version(program) for program in Path(folder).rglob("*.exe")}
+            found = faults(Path(name), versions)
+        print("\n".join(f"{name}: {fault}" for fault in found) or f"{name} keeps the rules of an x64 package's "
+              f"tables: ICE80's, the versions of {', '.join(sorted(versions))}, a key path for each component")
+        broken += bool(found)
+    return 1 if broken else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
