@@ -21,7 +21,7 @@ from urllib.parse import urlsplit
 
 import debian.deb822
 
-from . import ReleaseError, StrPath, facts, signing
+from . import ReleaseError, StrPath, facts, release_files, signing
 from .commands import run
 from .reproducible import entries, set_times, source_date_epoch
 
@@ -74,14 +74,20 @@ def _apt_repository(folder: Path, name: str, debs: Sequence[Path], signer: signi
     return architectures
 
 
-def _rpm_repository(folder: Path, rpms: Sequence[Path], signer: signing.Signer, epoch: int) -> None:
-    folder.mkdir()
-    for rpm in rpms:
-        shutil.copyfile(rpm, folder / rpm.name)
+def _rpm_index(folder: Path, signer: signing.Signer, epoch: int) -> None:
+    """The RPM index of the packages in folder, made anew, every time in it epoch, and signed."""
+    shutil.rmtree(folder / "repodata", ignore_errors=True)
     set_times(folder, epoch)
     run("createrepo_c", "--quiet", "--no-database", "--revision", str(epoch), "--set-timestamp-to-revision",
         folder)
     signer.detach_sign(folder / "repodata" / "repomd.xml", folder / "repodata" / "repomd.xml.asc", armor=True)
+
+
+def _rpm_repository(folder: Path, rpms: Sequence[Path], signer: signing.Signer, epoch: int) -> None:
+    folder.mkdir()
+    for rpm in rpms:
+        shutil.copyfile(rpm, folder / rpm.name)
+    _rpm_index(folder, signer, epoch)
 
 
 def _apt_source(name: str, url: str, fingerprint: str, architectures: Iterable[str]) -> str:
@@ -132,26 +138,55 @@ def make(name: str, packages: Iterable[Path], folder_name: StrPath, signer: sign
     set_times(folder, epoch)
 
 
-def packages_in(folder: StrPath) -> list[Path]:
-    """The Debian and RPM packages in folder."""
-    return sorted(path for path in Path(folder).iterdir() if path.name.endswith((".deb", ".rpm")))
+def _settings_signer(epoch: int, url_needed: bool) -> signing.Signer:
+    """The settings' Signer, where they name a key (and the repositories' address, where it is needed)."""
+    signer = signing.from_settings(epoch)
+    if signer is None or (url_needed and not os.environ.get(URL_SETTING, "")):
+        raise ReleaseError(f"Signed repositories need a key{' and their address' if url_needed else ''}: set "
+                           f"{signing.KEY_SETTING} or {signing.KEY_FILE_SETTING}"
+                           + (f", and {URL_SETTING}" if url_needed else ""))
+    return signer
+
+
+def renew_signed_rpm_index(folder_name: StrPath) -> None:
+    """The RPM index of a repository that make made, made again of its RPM packages as they are
+    now, whatever their signatures, and signed by the settings' key as the release signs it: so
+    that a check can show that dnf refuses a package changed or signed otherwise, however fresh
+    its index."""
+    folder = Path(folder_name) / "rpm"
+    if not (folder / "repodata" / "repomd.xml").is_file():
+        raise ReleaseError(f"{folder_name} holds no RPM repository (rpm/repodata/repomd.xml): name the folder "
+                           "make_release.py repository or the release made")
+    epoch = source_date_epoch()
+    with _settings_signer(epoch, url_needed=False) as signer:
+        _rpm_index(folder, signer, epoch)
 
 
 def make_signed(packages_dir: StrPath, folder: StrPath) -> None:
-    """The RPM packages in packages_dir signed in place, and the repositories of its packages in
-    folder, by the settings' key, at their address; without either, an error that says so."""
+    """The RPM packages of the release's list in packages_dir signed in place, and the
+    repositories of its packages in folder, by the settings' key, at their address; without
+    either, an error that says so. The list, and the checksums where there are any, follow."""
     epoch = source_date_epoch()
-    signer = signing.from_settings(epoch)
-    url = os.environ.get(URL_SETTING, "")
-    if signer is None or not url:
-        raise ReleaseError(f"Signed repositories need a key and their address: set {signing.KEY_SETTING} or "
-                           f"{signing.KEY_FILE_SETTING}, and {URL_SETTING}")
-    name = facts.read_package().name
+    signer = _settings_signer(epoch, url_needed=True)
+    url = os.environ[URL_SETTING]
+    package = facts.read_package()
+    listed = release_files.read(packages_dir, package.release)
     with signer:
-        found = packages_in(packages_dir)
-        signer.sign_rpms([path for path in found if path.name.endswith(".rpm")])
-        make(name, found, folder, signer, url, epoch)
-        verify(name, folder, signer.key.fingerprint)
+        rpms = release_files.of(listed, ["rpm"])
+        signer.sign_rpms(release_files.paths(packages_dir, rpms))
+        listed = release_files.replace(packages_dir, package.release, lambda file: file.kind == "rpm",
+                                       [file.taken_again(packages_dir) for file in rpms])
+        checksums = Path(packages_dir) / release_files.checksums_name(package.release)
+        if checksums.exists():
+            checksums.write_text(release_files.checksums_text(packages_dir, package.release, listed),
+                                 encoding="utf-8")
+            signature = Path(packages_dir) / release_files.signature_name(package.release)
+            if signature.exists():
+                signature.unlink()
+                signer.detach_sign(checksums, signature)
+        make(package.name, release_files.paths(packages_dir, release_files.of(listed, ["deb", "rpm"])), folder,
+             signer, url, epoch)
+        verify(package.name, folder, signer.key.fingerprint)
 
 
 def verify(name: str, folder_name: StrPath, fingerprint: str) -> None:

@@ -12,7 +12,7 @@ from pathlib import Path
 from typing import Any
 from unittest import mock
 
-from release import ReleaseError, facts, manifest, repository, signing
+from release import ReleaseError, debian_tools, facts, manifest, proof, repository, signing
 
 KEY_CREATED = 1797400000
 EPOCH = 1797465600
@@ -170,11 +170,17 @@ class FindKeyTest(unittest.TestCase):
 class BuildinfoTest(unittest.TestCase):
     def test_a_signing_time_after_the_release_is_recorded_and_no_other(self) -> None:
         package = facts.read_package()
-        later = manifest.buildinfo(package, ["dpkg"], [], EPOCH, EPOCH + 60)
+        commit = "0123456789abcdef" * 2 + "01234567"
+        later = manifest.buildinfo(package, commit, ["dpkg"], [], EPOCH, EPOCH + 60)
         self.assertIn(f'Environment:\n SOURCE_DATE_EPOCH="{EPOCH}"\n RELEASE_SIGNING_TIME="{EPOCH + 60}"\n', later)
+        entries = proof.buildinfo_entries(later)
+        self.assertEqual((entries["Format"], entries["Source"], entries["Version"], entries["Source-Commit"]),
+                         ("1.0", package.name, package.package_version, commit))
+        self.assertEqual(entries["dpkg"], debian_tools.package_facts("dpkg").version)
         for signing_time in (EPOCH, None):
             with self.subTest(signing_time):
-                self.assertNotIn("RELEASE_SIGNING_TIME", manifest.buildinfo(package, ["dpkg"], [], EPOCH, signing_time))
+                self.assertNotIn("RELEASE_SIGNING_TIME",
+                                 manifest.buildinfo(package, commit, ["dpkg"], [], EPOCH, signing_time))
 
 
 class PublishedUrlTest(unittest.TestCase):
@@ -235,6 +241,30 @@ class RepositoryTest(KeyedTest):
         release.write_text(release.read_text(encoding="utf-8").replace("amd64", "arm64", 1), encoding="utf-8")
         with self.assertRaisesRegex(ReleaseError, "no good signature|does not sign"):
             repository.verify("p", folder, self.fingerprint)
+
+    def test_a_renewed_rpm_index_is_of_the_packages_as_they_are_signed_as_the_release(self) -> None:
+        folder = self.top / "renewed"
+        (folder / "rpm").mkdir(parents=True)
+        (folder / "rpm" / "stale.rpm").write_bytes(b"")
+        subprocess.run(["createrepo_c", "--quiet", "--no-database", folder / "rpm"], check=True)
+        (folder / "rpm" / "stale.rpm").unlink()
+        settings = {"GNUPGHOME": str(self.home), signing.KEY_SETTING: self.fingerprint,
+                    "SOURCE_DATE_EPOCH": str(EPOCH)}
+        with mock.patch.dict(os.environ, settings):
+            repository.renew_signed_rpm_index(folder)
+        repodata = folder / "rpm" / "repodata"
+        key = self.top / "renewed-key.gpg"
+        subprocess.run(["gpg", "--homedir", self.home, "--batch", "--output", key, "--export", self.fingerprint],
+                       check=True, capture_output=True)
+        signing.verify_detached(key, repodata / "repomd.xml.asc", repodata / "repomd.xml", self.fingerprint)
+        repomd = (repodata / "repomd.xml").read_text(encoding="utf-8")
+        self.assertIn(f"<revision>{EPOCH}</revision>", repomd)
+        primary = next(repodata.glob("*-primary.xml*"))
+        self.assertNotIn(b"stale", subprocess.run(["zcat", "-f", primary], capture_output=True, check=True).stdout)
+
+    def test_only_a_repository_gets_its_rpm_index_renewed(self) -> None:
+        with self.assertRaisesRegex(ReleaseError, "holds no RPM repository"):
+            repository.renew_signed_rpm_index(self.top / "none")
 
     def test_a_folder_of_other_files_is_not_emptied(self) -> None:
         folder = self.top / "other"

@@ -57,14 +57,19 @@ class PlatformsTest(TemporaryFiles):
         for platform in platforms.values():
             with self.subTest(platform.name):
                 self.assertTrue(platform.title and platform.archive)
-        self.assertEqual(platforms["linux-armel"].debian, ("armhf", "armel"))
+        self.assertEqual((platforms["linux-armel"].debian, platforms["linux-armel"].processor),
+                         (("armhf", "armel"), "arm"))
         self.assertEqual(platforms["windows"].rpm, "")
         self.assertEqual((platforms["windows"].archive_format, platforms["wasm32-wasi"].extra_outputs),
                          ("zip", ("npm", "web")))
+        self.assertEqual((platforms["linux-armel"].c_library, platforms["linux-armel"].unpacked),
+                         ("libc6-dev:armel", True))
 
     def test_a_malformed_table_names_the_platform_and_field(self) -> None:
         entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "archive_format": "tar.gz",
-                 "debian": ["x"], "rpm": "", "extra_outputs": []}
+                 "debian": ["x"], "rpm": "", "extra_outputs": [], "system": "Linux", "processor": "x",
+                 "build_tools": ["g++-x-linux-gnu"], "run_tools": ["qemu-user-static"], "c_library": "libc6-dev:x",
+                 "unpacked": False, "recorded": ["g++-12-x-linux-gnu"]}
         cases = [
             ("no JSON", "{", "is no JSON"),
             ("no platforms", json.dumps({"platforms": []}), "names no platform"),
@@ -74,6 +79,8 @@ class PlatformsTest(TemporaryFiles):
              "needs \"debian\" as a list of strings"),
             ("an archive of no format", json.dumps({"platforms": [dict(entry, archive_format="rar")]}),
              "platform linux-x: \"archive_format\" is 'rar', not one of tar.gz, zip"),
+            ("a flag of another kind", json.dumps({"platforms": [dict(entry, unpacked="no")]}),
+             "platform linux-x needs \"unpacked\" as true or false"),
         ]
         for name, text, message in cases:
             with self.subTest(name):
@@ -140,8 +147,7 @@ class ChangelogTest(TemporaryFiles):
 
 class TreeRecordTest(TemporaryFiles):
     def test_a_record_reads_back_as_written(self) -> None:
-        record = facts.TreeRecord(platform="linux-x86_64", files=("a.tar.gz", "a.deb"),
-                                  programs=(facts.Program("kantweg", "00" * 32),))
+        record = facts.TreeRecord(platform="linux-x86_64", programs=(facts.Program("kantweg", "00" * 32),))
         facts.write_tree_record(self.folder.name, record)
         self.assertEqual(facts.read_tree_record(self.folder.name), record)
 
@@ -149,7 +155,7 @@ class TreeRecordTest(TemporaryFiles):
         with self.assertRaisesRegex(ReleaseError, "make that tree's packages first"):
             facts.read_tree_record(self.folder.name)
         self.write(facts.RECORD_NAME, json.dumps({"platform": "p", "files": [], "programs": []}))
-        with self.assertRaisesRegex(ReleaseError, "names no file or no program"):
+        with self.assertRaisesRegex(ReleaseError, "names no program: make that tree.s packages again"):
             facts.read_tree_record(self.folder.name)
 
 

@@ -12,7 +12,7 @@ from unittest import mock
 
 import debian.changelog
 
-from release import ReleaseError, debian_tools, facts, lock
+from release import ReleaseError, debian_tools, facts, lock, package_release
 
 FIXTURES = Path(__file__).parent / "fixtures"
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="Example Maintainers <m@example.org>",
@@ -116,6 +116,42 @@ class ComparisonTest(unittest.TestCase):
             lock.updated(self.locked, {**self.current, "libc6-dev:riscv64": []})
 
 
+class InstalledDifferencesTest(unittest.TestCase):
+    """This machine's packages against the lock, dpkg's answers faked."""
+
+    def differences(self, installed: dict[str, str], packages: list[str], unpacked: list[str], strict: bool) -> str:
+        facts_of = {name: debian_tools.PackageFacts(name, version, name, version, "", Path("/copyright"))
+                    for name, version in installed.items()}
+        with mock.patch.object(debian_tools, "installed_facts_of", return_value=facts_of):
+            return lock.installed_differences(packages, unpacked, strict, FIXTURES / "debian-packages.lock.json") or ""
+
+    def test_each_difference_is_named_and_every_package_to_lock_is_in_one_command(self) -> None:
+        at_lock = {"binutils-x86-64-linux-gnu": "2.40-2", "libc6-dev:amd64": "2.36-9+deb12u14",
+                   "libstdc++-12-dev:amd64": "12.2.0-14+deb12u1"}
+        packages = [*at_lock, "libc6-dev:riscv64"]
+        cases: list[tuple[str, dict[str, str], list[str], bool, list[str], str]] = [
+            ("the machine as the lock", at_lock, packages, True, [], ""),
+            ("a version of its own", {**at_lock, "libc6-dev:amd64": "2.36-9+deb12u13"}, packages, True,
+             ["  libc6-dev:amd64: locked 2.36-9+deb12u14, installed 2.36-9+deb12u13"],
+             "The lock and this machine differ in 1: install the locked versions: apt-get install --allow-downgrades "
+             "libc6-dev:amd64=2.36-9+deb12u14"),
+            ("packages not locked", {**at_lock, "dpkg": "1.21.23", "tar": "1.34"}, [*packages, "dpkg", "tar"], True,
+             ["  dpkg: not locked", "  tar: not locked"],
+             f"The lock and this machine differ in 2: lock them: {lock.UPDATE_COMMAND} --add dpkg tar"),
+            ("a locked package nothing takes", at_lock, packages[1:], True,
+             ["  binutils-x86-64-linux-gnu: locked, but nothing takes it; take its entry out of the lock"],
+             "The lock and this machine differ in 1: put each right as it says"),
+            ("a developer's, without a platform's packages", {"libc6-dev:amd64": "2.36-9+deb12u14"},
+             [*packages, "dpkg"], False, [], ""),
+        ]
+        for name, installed, taken, strict, problems, last in cases:
+            with self.subTest(name):
+                said = self.differences(installed, taken, ["libc6-dev:riscv64"], strict)
+                lines = said.splitlines()
+                self.assertEqual(lines[1:-1], problems)
+                self.assertEqual(lines[-1:], [last] if last else [])
+
+
 class ServedVersionsTest(unittest.TestCase):
     # A package's versions in apt's cache, newest first, each with the codenames of the suites that serve it.
     libc = [("2.40-3", ["bookworm-backports"]), ("2.36-9+deb12u15", ["bookworm-security"]),
@@ -171,30 +207,32 @@ class PackageReleaseTest(unittest.TestCase):
         cases = [("1.0.0", "1.0.0-2"), ("1.0.0-1", "1.0.0-2"), ("1.0.0-9", "1.0.0-10")]
         for newest, following in cases:
             with self.subTest(newest):
-                self.assertEqual(lock.next_package_release(newest, PACKAGE), following)
+                self.assertEqual(package_release.next_package_release(newest, PACKAGE), following)
 
     def test_an_entry_of_another_version_or_revision_is_refused(self) -> None:
         for newest in ("0.9.0-3", "1.0.0-1a", "1.0.0-1-2", "1.0.0~rc1"):
             with self.subTest(newest):
                 with self.assertRaisesRegex(ReleaseError, f"version {re.escape(newest)}, not of 1.0.0"):
-                    lock.next_package_release(newest, PACKAGE)
+                    package_release.next_package_release(newest, PACKAGE)
 
     def test_the_entry_names_each_library_with_its_new_version_and_every_platform(self) -> None:
         libraries = [facts.Library("glibc", "GNU C Library", "LGPL-2.1-or-later", re.compile("^libc6-dev")),
                      facts.Library("gcc-12", "GCC runtime libraries", "GPL-3.0-or-later", re.compile("^libstdc"))]
         changes = [("binutils-x86-64-linux-gnu", "2.40-2", "2.40-3"),
                    ("libc6-dev:amd64", "2.36-9+deb12u14", "2.36-9+deb12u15")]
-        text = lock.changelog_entry(PACKAGE, "1.0.0-2", changes, ["Linux on x86-64", "Windows, 64-bit"], libraries,
-                                    WHEN)
-        entry = debian.changelog.Changelog(text, strict=True)[0]
+        changelog = Path(tempfile.mkdtemp()) / "changelog"
+        self.addCleanup(shutil.rmtree, changelog.parent)
+        shutil.copyfile(FIXTURES / "changelog", changelog)
+        package_release.add_entry(changelog, PACKAGE, "1.0.0-2", lock.rebuild_changes(
+            changes, ["Linux on x86-64", "Windows, 64-bit"], libraries), WHEN)
+        entry = debian.changelog.Changelog(changelog.read_text(encoding="utf-8"), strict=True)[0]
         self.assertEqual((entry.package, str(entry.version), entry.distributions, entry.urgency),
                          ("kantweg-senkweg", "1.0.0-2", "stable", "medium"))
         self.assertEqual((entry.author, entry.date), (PACKAGE.maintainer, "Wed, 16 Dec 2026 00:00:00 +0000"))
-        lines = [line.strip() for line in entry.changes() if line.strip()]
-        self.assertIn("- GNU C Library: libc6-dev:amd64 2.36-9+deb12u15", lines)
-        self.assertIn("- binutils-x86-64-linux-gnu 2.40-3", lines)
-        self.assertIn("- Linux on x86-64", lines)
-        self.assertIn("- Windows, 64-bit", lines)
+        self.assertEqual([line for line in entry.changes() if line], [
+            "  * Rebuilt with the newest Debian packages, for:", "    - Linux on x86-64", "    - Windows, 64-bit",
+            "  * The Debian packages it is built with that changed, at their new versions:",
+            "    - binutils-x86-64-linux-gnu 2.40-3", "    - GNU C Library: libc6-dev:amd64 2.36-9+deb12u15"])
 
 
 class UpdateTest(Folder):
@@ -230,6 +268,15 @@ class UpdateTest(Folder):
         self.offered["dpkg"] = ["1.21.22", "1.21.23"]
         self.assertEqual(self.update(added=["dpkg"]), [("dpkg", "", "1.21.23")])
         self.assertEqual(lock.read_lock(self.lock_file)["dpkg"], lock.LockedPackage("dpkg", "1.21.23", "bookworm"))
+
+    def test_packages_added_together_make_one_package_release(self) -> None:
+        self.offered |= {"dpkg": ["1.21.23"], "tar": ["1.34+dfsg-1.2+deb12u1"], "gzip": ["1.12-1"]}
+        self.assertEqual(self.update(added=["dpkg", "tar", "gzip"]),
+                         [("dpkg", "", "1.21.23"), ("gzip", "", "1.12-1"), ("tar", "", "1.34+dfsg-1.2+deb12u1")])
+        changelog = debian.changelog.Changelog(self.changelog.read_text(encoding="utf-8"), strict=True)
+        self.assertEqual([str(block.version) for block in changelog], ["1.0.0-2", "1.0.0-1"])
+        self.assertTrue({"    - dpkg 1.21.23", "    - gzip 1.12-1", "    - tar 1.34+dfsg-1.2+deb12u1"}
+                        <= set(changelog[0].changes()))
 
     def test_a_package_locked_already_cannot_be_added(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "libc6-dev:amd64 is locked already"):
