@@ -146,13 +146,36 @@ def _folder_searches(product: ElementTree.Element, package: facts.Package) -> No
     actions = [(action, "INSTALLDIR", f"[{found}]") for action, found, _ in FOLDER_ACTIONS]
     for action, name, value in [*actions, ("InstallLocationForArp", "ARPINSTALLLOCATION", "[INSTALLDIR]")]:
         ElementTree.SubElement(product, "CustomAction", Id=action, Property=name, Value=value)
-    for sequence_name in ("InstallUISequence", "InstallExecuteSequence"):
-        sequence = ElementTree.SubElement(product, sequence_name)
+    sequences = {name: ElementTree.SubElement(product, name) for name in ("InstallUISequence", "InstallExecuteSequence")}
+    for sequence in sequences.values():
         for action, found, number in FOLDER_ACTIONS:
             # wixl places an action "After" another at the end of the UI sequence: the number is given.
             ElementTree.SubElement(sequence, "Custom", Action=action,
                                    Sequence=str(number)).text = f"{found} AND NOT INSTALLDIR"
-    ElementTree.SubElement(sequence, "Custom", Action="InstallLocationForArp", After="CostFinalize")
+    ElementTree.SubElement(sequences["InstallExecuteSequence"], "Custom", Action="InstallLocationForArp",
+                           After="CostFinalize")
+
+
+def _start_menu(target: ElementTree.Element, package: facts.Package, codes: Codes, programs: list[str]) -> str:
+    """The Start menu's folder, with an entry per program, which opens the program's console window,
+    and its component, which also holds the remembered install folder; returns the component's name."""
+    # A value of the install's own key is the component's key path, as a per-machine shortcut needs.
+    # That value moved into the 64-bit registry, and its component took a new code with it.
+    program_menu = ElementTree.SubElement(ElementTree.SubElement(target, "Directory", Id="ProgramMenuFolder"),
+                                          "Directory", Id="ProgramMenuDir", Name=package.name)
+    menu = ElementTree.SubElement(program_menu, "Component", Id=START_MENU_COMPONENT,
+                                  Guid=component_guid(codes.upgrade, START_MENU_COMPONENT_PATH), Win64="yes")
+    for program in programs:
+        ElementTree.SubElement(menu, "Shortcut", Id=_identifier("shortcut", program), Name=Path(program).stem,
+                               Description=package.summary, Target=f"[BINDIR]{program}", WorkingDirectory="BINDIR",
+                               Icon=icon_name(package))
+    ElementTree.SubElement(menu, "RemoveFolder", Id="ProgramMenuDir", On="uninstall")
+    key = f"Software\\{package.name}"
+    ElementTree.SubElement(menu, "RegistryValue", Root="HKLM", Key=key, Name="StartMenu", Type="integer", Value="1",
+                           KeyPath="yes")
+    ElementTree.SubElement(menu, "RegistryValue", Root="HKLM", Key=key, Name=REMEMBERED_VALUE, Type="string",
+                           Value="[INSTALLDIR]")
+    return START_MENU_COMPONENT
 
 
 def wix_source(package: facts.Package, files: Path, programs: list[str], codes: Codes, about_url: str | None,
@@ -169,8 +192,8 @@ def wix_source(package: facts.Package, files: Path, programs: list[str], codes: 
                            Comments=f"{package.name} {package.package_version}")
     ElementTree.SubElement(product, "MajorUpgrade", DowngradeErrorMessage=DOWNGRADE_MESSAGE.format(name=package.name))
     ElementTree.SubElement(product, "Media", Id="1", Cabinet="files.cab", EmbedCab="yes")
-    # Add/Remove Programs shows ProductVersion, which is numeric: the package release's own number goes in its comments.
     ElementTree.SubElement(product, "Icon", Id=icon_name(package), SourceFile=icon.as_posix())
+    # Add/Remove Programs shows ProductVersion, which is numeric: the package release's own number goes in its comments.
     properties = {"ARPCOMMENTS": f"{package.summary} ({package.name} {package.package_version})",
                   "ARPCONTACT": package.maintainer, "ARPNOMODIFY": "1", "ARPPRODUCTICON": icon_name(package)}
     if about_url:
@@ -204,31 +227,13 @@ def wix_source(package: facts.Package, files: Path, programs: list[str], codes: 
     if not (files / FOLDER_KEY_FILE).is_file():
         raise ReleaseError(f"{files} holds no {FOLDER_KEY_FILE}, whose component finds an older release's folder")
 
-    # The Start menu's folder, with an entry per program, which opens the program's console window;
-    # a value of the install's own key is the component's key path, as a per-machine shortcut needs.
-    # That value moved into the 64-bit registry, and its component took a new code with it.
-    program_menu = ElementTree.SubElement(ElementTree.SubElement(target, "Directory", Id="ProgramMenuFolder"),
-                                          "Directory", Id="ProgramMenuDir", Name=package.name)
-    menu = ElementTree.SubElement(program_menu, "Component", Id=START_MENU_COMPONENT,
-                                  Guid=component_guid(codes.upgrade, START_MENU_COMPONENT_PATH), Win64="yes")
-    for program in programs:
-        ElementTree.SubElement(menu, "Shortcut", Id=_identifier("shortcut", program), Name=Path(program).stem,
-                               Description=package.summary, Target=f"[BINDIR]{program}", WorkingDirectory="BINDIR",
-                               Icon=icon_name(package))
-    ElementTree.SubElement(menu, "RemoveFolder", Id="ProgramMenuDir", On="uninstall")
-    key = f"Software\\{package.name}"
-    ElementTree.SubElement(menu, "RegistryValue", Root="HKLM", Key=key, Name="StartMenu", Type="integer", Value="1",
-                           KeyPath="yes")
-    ElementTree.SubElement(menu, "RegistryValue", Root="HKLM", Key=key, Name=REMEMBERED_VALUE, Type="string",
-                           Value="[INSTALLDIR]")
-    components.append(START_MENU_COMPONENT)
+    components.append(_start_menu(target, package, codes, programs))
 
     feature = ElementTree.SubElement(product, "Feature", Id="Complete", Title=package.name, Level="1")
     for component_id in components:
         ElementTree.SubElement(feature, "ComponentRef", Id=component_id)
     ElementTree.indent(wix)
     return '<?xml version="1.0" encoding="utf-8"?>\n' + ElementTree.tostring(wix, encoding="unicode") + "\n"
-
 
 
 def environment_table() -> str:
