@@ -208,7 +208,8 @@ class ReadmeTest(unittest.TestCase):
         readme = (facts.SOURCE_DIR / "README.md").read_text(encoding="utf-8")
         for name, text in shown:
             with self.subTest(name):
-                self.assertIn(text, readme)
+                self.assertTrue(text in readme, f"README.md lacks {text!r}: its Windows section shows {name} "
+                                                f"of {release_name}")
 
 
 class DownloadUrlTest(unittest.TestCase):
