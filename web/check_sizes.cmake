@@ -14,10 +14,10 @@ foreach(program ${PROGRAMS})
         string(APPEND failures "${program} is ${size} bytes, more than ${program_bytes}.\n")
     endif()
 endforeach()
-# The page is its folder's .html, .js and .css files, each gzipped on its own,
-# as a server sends them.
+# The page is its folder's .html, .js, .css and .svg files, each gzipped on its
+# own, as a server sends them.
 get_filename_component(page_dir ${PAGE} DIRECTORY)
-file(GLOB page_files ${page_dir}/*.html ${page_dir}/*.js ${page_dir}/*.css)
+file(GLOB page_files ${page_dir}/*.html ${page_dir}/*.js ${page_dir}/*.css ${page_dir}/*.svg)
 set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/page-file.gz)
 set(size 0)
 foreach(page_file ${page_files})

@@ -19,8 +19,9 @@ from . import ReleaseError, facts, signing
 BUILD_PACKAGES = ("cmake", "dpkg", "liblzma5", "tar", "gzip", "git")
 # The release's tools: mandoc renders the Windows manual pages, zip packs them, wixl and
 # msitools (msibuild) make the MSI at the release's time by faketime, rpm (rpmbuild) makes the
-# RPM packages. Locked and recorded.
-RELEASE_TOOLS = ("mandoc", "zip", "wixl", "msitools", "faketime", "rpm")
+# RPM packages, librsvg2-bin (rsvg-convert) and icoutils (icotool) make the Windows programs'
+# icon. Locked and recorded.
+RELEASE_TOOLS = ("mandoc", "zip", "wixl", "msitools", "faketime", "rpm", "librsvg2-bin", "icoutils")
 # npm pack makes the npm package, whose bytes are those of the npm and Node that run it: both are
 # needed where a platform makes one, and recorded by the files that run, not locked. Any npm and
 # Node will do (a Node installed from elsewhere brings its own npm), so they are looked for as

@@ -124,7 +124,7 @@ def _rpm_package(package: Package, platform: Platform, stage: Path, system_root:
     # rpm's summary begins in upper case, Debian's in lower case.
     recipe.write_text(templates.fill(PACKAGING_DIR / "rpm_package.in", {
         "name": package.name, "version": package.version, "release": package.revision,
-        "summary": package.summary[:1].upper() + package.summary[1:],
+        "license": facts.OWN_LICENSE, "summary": package.summary[:1].upper() + package.summary[1:],
         "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
         "description": rpm_description(package), "notices_file": NOTICES_NAME,
         "changelog_day": entry.rpm_day, "changelog_text": "".join(f"{item}\n" for item in entry.items)}),
@@ -153,14 +153,19 @@ def _tool_or_note(tool: str, kinds: Kinds, note: str) -> Kinds:
     return kinds
 
 
+# The web page's files: its page, scripts, style and icon.
+PAGE_SUFFIXES = (".html", ".js", ".css", ".svg")
+
+
 def _web_zip(package: Package, web_page: StrPath, notices: Path, stage: Path, output: Path, epoch: int) -> str:
-    """NAME-VERSION-web.zip: the web page, its folder's .html, .js and .css files, which carry the
-    WebAssembly programs, with the README and the notices beside it, which the page links to."""
+    """NAME-VERSION-web.zip: the web page, its folder's .html, .js, .css and .svg files, which carry
+    the WebAssembly programs and the icon, with the README and the notices beside it, which the
+    page links to."""
     if not Path(web_page).exists():
         raise ReleaseError(f"{web_page} is missing: the WebAssembly tree makes it (its target web_page)")
     folder = f"{package.release}-web"
     for page_file in sorted(Path(web_page).parent.iterdir()):
-        if page_file.suffix in (".html", ".js", ".css"):
+        if page_file.suffix in PAGE_SUFFIXES:
             _copy(page_file, stage / folder / page_file.name)
     _copy(facts.SOURCE_DIR / "README.md", stage / folder / "README.md")
     _copy(notices, stage / folder / NOTICES_NAME)
@@ -207,7 +212,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
         names = [program.name for program in programs]
         installer = f"{archive}.msi"
         codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / installer, epoch,
-                         windows_manifests.download_url())
+                         tree / msi.icon_name(package), windows_manifests.download_url())
         files.append(made("msi", installer))
         if {"winget", "scoop"} <= set(platform.extra_outputs):
             files += [made("manifests", manifest)

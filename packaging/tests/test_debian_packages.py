@@ -213,8 +213,10 @@ class LackingTest(unittest.TestCase):
              "Debian's g++-aarch64-linux-gnu qemu-user-static, not installed: "
              "apt-get install g++-aarch64-linux-gnu qemu-user-static"),
             ("the release's tools", arm64, [], ["linux-arm64"], True,
-             "Debian's cmake dpkg liblzma5 tar gzip git mandoc zip wixl msitools faketime rpm, not installed: "
-             "apt-get install cmake dpkg liblzma5 tar gzip git mandoc zip wixl msitools faketime rpm"),
+             "Debian's cmake dpkg liblzma5 tar gzip git mandoc zip wixl msitools faketime rpm librsvg2-bin icoutils, "
+             "not installed: "
+             "apt-get install cmake dpkg liblzma5 tar gzip git mandoc zip wixl msitools faketime rpm librsvg2-bin "
+             "icoutils"),
             ("an unpacked C library apt's index lacks", ["g++-arm-linux-gnueabi", "qemu-user-static"],
              ["libc6-dev:armel"], ["linux-armel"], False,
              "apt's index cannot serve libc6-dev:armel, which the build unpacks: "

@@ -22,8 +22,8 @@ const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const page = process.env.WEB_PAGE;
 assert.ok(page && existsSync(page),
           'WEB_PAGE must name the page the WebAssembly tree builds, e.g. build/test/wasm32-wasi/web/index.html');
-// The page is its folder's .html, .js and .css files, as the release packs them.
-const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+// The page is its folder's .html, .js, .css and .svg files, as the release packs them.
+const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
 const pageFiles = new Map(readdirSync(dirname(page)).filter((name) => extname(name) in contentTypes)
     .map((name) => [name, readFileSync(join(dirname(page), name))]));
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
