@@ -69,6 +69,9 @@ class Platform:
 
 
 ARCHIVE_FORMATS = ("tar.gz", "zip")
+# The project's own code has no license yet, and choosing one is not ours: every package that names
+# a license names this one of the project's own, as an SPDX reference.
+OWN_LICENSE = "LicenseRef-Not-yet-licensed"
 
 
 def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:

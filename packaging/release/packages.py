@@ -122,7 +122,7 @@ def _rpm_package(package: Package, platform: Platform, stage: Path, system_root:
     # rpm's summary begins in upper case, Debian's in lower case.
     recipe.write_text(templates.fill(PACKAGING_DIR / "rpm_package.in", {
         "name": package.name, "version": package.version, "release": package.revision,
-        "summary": package.summary[:1].upper() + package.summary[1:],
+        "license": facts.OWN_LICENSE, "summary": package.summary[:1].upper() + package.summary[1:],
         "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
         "description": rpm_description(package), "root": system_root, "notices_file": NOTICES_NAME,
         "changelog_day": entry.rpm_day, "changelog_text": "".join(f"{item}\n" for item in entry.items)}),
@@ -197,7 +197,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
         names = [program.name for program in programs]
         files.append(f"{archive}.msi")
         codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / files[-1], epoch,
-                         windows_manifests.download_url())
+                         tree / msi.icon_name(package), windows_manifests.download_url())
         if {"winget", "scoop"} <= set(platform.extra_outputs):
             windows_manifests.write(package, output, files[-1], codes, files[0], names)
     if npm:
