@@ -903,7 +903,8 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
             await endWithStatus0(browser, 'kantweg', 'button');
         });
 
-        test('with forced colours, the chosen line and a disabled control keep their marks', { skip: engine.noForcedColours },
+        test('with forced colours, the chosen line, the current step and a disabled control keep their marks',
+             { skip: engine.noForcedColours },
              async () => {
             try {
                 await browser.emulateForcedColours(true);
@@ -916,6 +917,9 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 const [disabled, enabled] = await browser.evaluate(`["#forward", "#back"].map((id) => ${marks}(document.querySelector(id)))`);
                 assert.equal(await browser.evaluate('document.getElementById("forward").getAttribute("aria-disabled")'), 'true');
                 assert.notDeepEqual(disabled, enabled, 'a disabled control looks like an enabled one');
+                const [current, earlier] = await browser.evaluate('[".travel.latest line", ".travel:not(.latest) line"]'
+                    + '.map((selector) => getComputedStyle(document.querySelector(selector)).stroke)');
+                assert.notEqual(current, earlier, 'the current step looks like an earlier one');
                 await endWithStatus0(browser, 'kantweg', 'button');
             } finally {
                 await browser.emulateForcedColours(false);
