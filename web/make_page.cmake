@@ -1,16 +1,19 @@
 # Writes the web page into a folder: cmake -DSOURCE=web -DOUTPUT=folder
-# -DVERSION=... -DKANTWEG=kantweg.wasm -DSENKWEG=senkweg.wasm "-DCOPIED=a.js;b.css"
-# -P make_page.cmake. The page is index.html with its scripts and style beside it:
-# programs.js, which carries the programs as hexadecimal text, and the COPIED files.
-foreach(variable SOURCE OUTPUT VERSION KANTWEG SENKWEG COPIED)
+# -DVERSION=... -DKANTWEG=kantweg.wasm -DSENKWEG=senkweg.wasm "-DFILES=a.html;b.js"
+# -P make_page.cmake. Each of FILES (web/page_files.json's) is made from
+# SOURCE/NAME.in, with the version and the programs as hexadecimal text, or
+# copied from SOURCE/NAME; a file that is neither has a rule of its own.
+foreach(variable SOURCE OUTPUT VERSION KANTWEG SENKWEG FILES)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "make_page.cmake needs -D${variable}=...")
     endif()
 endforeach()
 file(READ ${KANTWEG} KANTWEG_WASM HEX)
 file(READ ${SENKWEG} SENKWEG_WASM HEX)
-configure_file(${SOURCE}/index.html.in ${OUTPUT}/index.html @ONLY)
-configure_file(${SOURCE}/programs.js.in ${OUTPUT}/programs.js @ONLY)
-foreach(file ${COPIED})
-    configure_file(${SOURCE}/${file} ${OUTPUT}/${file} COPYONLY)
+foreach(file ${FILES})
+    if(EXISTS ${SOURCE}/${file}.in)
+        configure_file(${SOURCE}/${file}.in ${OUTPUT}/${file} @ONLY)
+    elseif(EXISTS ${SOURCE}/${file})
+        configure_file(${SOURCE}/${file} ${OUTPUT}/${file} COPYONLY)
+    endif()
 endforeach()

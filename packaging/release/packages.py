@@ -153,20 +153,15 @@ def _tool_or_note(tool: str, kinds: Kinds, note: str) -> Kinds:
     return kinds
 
 
-# The web page's files: its page, scripts, style and icon.
-PAGE_SUFFIXES = (".html", ".js", ".css", ".svg")
-
-
 def _web_zip(package: Package, web_page: StrPath, notices: Path, stage: Path, output: Path, epoch: int) -> str:
-    """NAME-VERSION-web.zip: the web page, its folder's .html, .js, .css and .svg files, which carry
-    the WebAssembly programs and the icon, with the README and the notices beside it, which the
-    page links to."""
-    if not Path(web_page).exists():
-        raise ReleaseError(f"{web_page} is missing: the WebAssembly tree makes it (its target web_page)")
+    """NAME-VERSION-web.zip: the web page and every file it loads (web/page_files.json's), which
+    carry the WebAssembly programs, with the README and the notices beside it, which the page links to."""
     folder = f"{package.release}-web"
-    for page_file in sorted(Path(web_page).parent.iterdir()):
-        if page_file.suffix in PAGE_SUFFIXES:
-            _copy(page_file, stage / folder / page_file.name)
+    for name in facts.read_page_files():
+        page_file = Path(web_page).parent / name
+        if not page_file.exists():
+            raise ReleaseError(f"{page_file} is missing: the WebAssembly tree makes it (its target web_page)")
+        _copy(page_file, stage / folder / name)
     _copy(facts.SOURCE_DIR / "README.md", stage / folder / "README.md")
     _copy(notices, stage / folder / NOTICES_NAME)
     _pack_archive(stage, folder, "zip", output, epoch, programs_dir=None)
