@@ -79,8 +79,8 @@ def call(*arguments: Argument, cwd: str | os.PathLike[str] | None = None, env: M
 
 def run(*arguments: Argument, cwd: str | os.PathLike[str] | None = None, env: Mapping[str, str] | None = None,
         input: bytes = b"") -> str:
-    """Runs a command that must succeed, and gives its output; where it fails, says which, with
-    what it printed."""
+    """Runs a command that must succeed, and gives its output; where it fails, says what it
+    printed and then, on the last line, which command failed."""
     return run_bytes(*arguments, cwd=cwd, env=env, input=input).decode("utf-8", errors="replace")
 
 
@@ -89,6 +89,7 @@ def run_bytes(*arguments: Argument, cwd: str | os.PathLike[str] | None = None,
     """run, for a command whose output is bytes."""
     result = call(*arguments, cwd=cwd, env=env, input=input)
     if result.status != 0:
-        raise ReleaseError(f"{' '.join(str(argument) for argument in arguments)} failed with status "
-                           f"{result.status}:\n{result.out}{result.err}")
+        printed = f"{result.out}{result.err}".rstrip("\n")
+        raise ReleaseError(f"{printed}\n" * bool(printed) + f"{' '.join(str(argument) for argument in arguments)} "
+                           f"failed with status {result.status}" + (", printing the above" if printed else ""))
     return result.stdout

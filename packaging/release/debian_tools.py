@@ -158,9 +158,21 @@ def cache_dir() -> Path:
     return Path(base) / "kantweg-senkweg"
 
 
+# The Debian release of the machines that make the release, whose own apt is asked of it.
+MACHINE_RELEASE = "bookworm"
+
+
 def other_release(release: str) -> bool:
     """Whether the Debian release is one the tree configures, not the machine's own."""
     return bool(release) and (APT_SOURCES_DIR / release).is_dir()
+
+
+def check_release(release: str) -> None:
+    """Fails unless the Debian release is the machine's or one the tree configures."""
+    if release != MACHINE_RELEASE and not other_release(release):
+        known = sorted(entry.name for entry in APT_SOURCES_DIR.iterdir() if entry.is_dir())
+        raise ReleaseError(f"Debian {release!r} is neither this machine's release nor one packaging/apt/ configures: "
+                           f"name one of {' '.join([MACHINE_RELEASE, *known])}")
 
 
 def _apt_state(release: str) -> Path:

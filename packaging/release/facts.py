@@ -48,11 +48,23 @@ def texts_field(record: Any, key: str, where: str) -> list[str]:
     return value
 
 
+def flag_field(record: Any, key: str, where: str) -> bool:
+    """The boolean record[key] of a JSON object; where it is none, an error naming where."""
+    value = record.get(key) if isinstance(record, dict) else None
+    if not isinstance(value, bool):
+        raise ReleaseError(f"{where} needs \"{key}\" as true or false")
+    return value
+
+
 @dataclasses.dataclass(frozen=True)
 class Platform:
-    """One platform of the table: its name, its title in the documents, its archive's part of
-    the name and format, the Debian architectures whose .deb holds its programs, its .rpm's
-    architecture and what else its release makes (cmake/platforms.schema.json says each)."""
+    """One platform of the table: its name, its title in the documents, the system and processor
+    it runs on, the Debian packages of its compiler (build_tools), of its runner on another
+    machine (run_tools) and of its C library, whether its build unpacks that C library, the
+    Debian packages whose files go into its programs as a cross build names them (recorded), its
+    archive's part of the name and format, the Debian architectures whose .deb holds its
+    programs, its .rpm's architecture and what else its release makes
+    (cmake/platforms.schema.json says each)."""
     name: str
     title: str
     archive: str
@@ -60,6 +72,13 @@ class Platform:
     debian: tuple[str, ...]
     rpm: str
     extra_outputs: tuple[str, ...]
+    system: str = ""
+    processor: str = ""
+    build_tools: tuple[str, ...] = ()
+    run_tools: tuple[str, ...] = ()
+    c_library: str = ""
+    unpacked: bool = False
+    recorded: tuple[str, ...] = ()
 
 
 ARCHIVE_FORMATS = ("tar.gz", "zip")
@@ -83,7 +102,14 @@ def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:
                                    archive=text_field(entry, "archive", where), archive_format=archive_format,
                                    debian=tuple(texts_field(entry, "debian", where)),
                                    rpm=text_field(entry, "rpm", where),
-                                   extra_outputs=tuple(texts_field(entry, "extra_outputs", where)))
+                                   extra_outputs=tuple(texts_field(entry, "extra_outputs", where)),
+                                   system=text_field(entry, "system", where),
+                                   processor=text_field(entry, "processor", where),
+                                   build_tools=tuple(texts_field(entry, "build_tools", where)),
+                                   run_tools=tuple(texts_field(entry, "run_tools", where)),
+                                   c_library=text_field(entry, "c_library", where),
+                                   unpacked=flag_field(entry, "unpacked", where),
+                                   recorded=tuple(texts_field(entry, "recorded", where)))
     return platforms
 
 

@@ -186,8 +186,10 @@ def installed_differences(packages: Sequence[str], unpacked: Sequence[str], stri
     where = "packaging/debian-packages.lock.json"
     consequence = (f"A release is built with exactly the Debian packages {where} names" if strict
                    else f"These programs are not built as a release is, with the Debian packages of {where}")
-    fix = f"\nInstall the locked versions: apt-get install --allow-downgrades {' '.join(installs)}" if installs else ""
-    return f"{consequence}, and here they differ:\n" + "\n".join(problems) + fix
+    fix = (f"install the locked versions: apt-get install --allow-downgrades {' '.join(installs)}" if installs
+           else "put each right as it says")
+    return (f"{consequence}, and here they differ:\n" + "\n".join(problems)
+            + f"\nThe lock and this machine differ in {len(problems)}: {fix}")
 
 
 def check(path: StrPath = LOCK_FILE) -> dict[str, LockedPackage]:
@@ -200,7 +202,7 @@ def check(path: StrPath = LOCK_FILE) -> dict[str, LockedPackage]:
 
 
 def update(lock_path: StrPath = LOCK_FILE, changelog_path: StrPath = facts.CHANGELOG_FILE, added: Iterable[str] = (),
-           added_release: str = "bookworm", package: facts.Package | None = None,
+           added_release: str = debian_tools.MACHINE_RELEASE, package: facts.Package | None = None,
            titles: Sequence[str] | None = None, when: float | None = None) -> list[tuple[str, str, str]]:
     """Brings the lock, with the packages added, to the newest versions Debian offers and, where
     any changed, adds the changelog entry of the next package release of package (the project's

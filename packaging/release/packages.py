@@ -170,7 +170,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
     package = facts.read_package()
     platforms = facts.read_platforms()
     if platform_name not in platforms:
-        raise ReleaseError(f"cmake/platforms.json has no platform {platform_name}")
+        raise ReleaseError(f"cmake/platforms.json has no platform {platform_name}: name one of {' '.join(platforms)}")
     platform = platforms[platform_name]
     for extra_output, given in (("npm", npm), ("web", web_page)):
         if given and extra_output not in platform.extra_outputs:

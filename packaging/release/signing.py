@@ -90,7 +90,8 @@ class Signer:
                 self._gpg("--import", Path(self.key_file).resolve())
             except ReleaseError as error:
                 self.__exit__(None, None, None)
-                raise ReleaseError(f"{KEY_FILE_SETTING}={self.key_file} gives no key to sign with: {error}") from None
+                raise ReleaseError(f"{error}\n{KEY_FILE_SETTING}={self.key_file} gives no key to sign with: name "
+                                   "a file of one secret key, as gpg --export-secret-keys writes it") from None
         try:
             # gpg fails where the handle names no key, which find_key then says.
             listing = call(self.gpg, "--batch", "--with-colons", "--list-secret-keys",

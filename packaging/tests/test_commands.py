@@ -40,7 +40,8 @@ def _ok(stdout: str = "") -> Result:
 class RunnerTest(unittest.TestCase):
     def test_a_failing_command_is_named_with_what_it_printed(self) -> None:
         with commands.replaced(FakeRunner([(("tar",), Result(2, b"partial\n", b"tar: no space\n"))])):
-            with self.assertRaisesRegex(ReleaseError, "tar -x -C /tmp failed with status 2:\npartial\ntar: no space"):
+            with self.assertRaisesRegex(ReleaseError, "^partial\ntar: no space\n"
+                                                      "tar -x -C /tmp failed with status 2, printing the above$"):
                 commands.run("tar", "-x", "-C", Path("/tmp"))
 
     def test_a_real_command_gets_its_input_folder_and_settings(self) -> None:

@@ -61,10 +61,14 @@ class PlatformsTest(TemporaryFiles):
         self.assertEqual(platforms["windows"].rpm, "")
         self.assertEqual((platforms["windows"].archive_format, platforms["wasm32-wasi"].extra_outputs),
                          ("zip", ("npm", "web")))
+        self.assertEqual((platforms["linux-armel"].c_library, platforms["linux-armel"].unpacked),
+                         ("libc6-dev:armel", True))
 
     def test_a_malformed_table_names_the_platform_and_field(self) -> None:
         entry = {"name": "linux-x", "title": "Linux on x", "archive": "linux-x", "archive_format": "tar.gz",
-                 "debian": ["x"], "rpm": "", "extra_outputs": []}
+                 "debian": ["x"], "rpm": "", "extra_outputs": [], "system": "Linux", "processor": "x",
+                 "build_tools": ["g++-x-linux-gnu"], "run_tools": ["qemu-user-static"], "c_library": "libc6-dev:x",
+                 "unpacked": False, "recorded": ["g++-12-x-linux-gnu"]}
         cases = [
             ("no JSON", "{", "is no JSON"),
             ("no platforms", json.dumps({"platforms": []}), "names no platform"),
@@ -74,6 +78,8 @@ class PlatformsTest(TemporaryFiles):
              "needs \"debian\" as a list of strings"),
             ("an archive of no format", json.dumps({"platforms": [dict(entry, archive_format="rar")]}),
              "platform linux-x: \"archive_format\" is 'rar', not one of tar.gz, zip"),
+            ("a flag of another kind", json.dumps({"platforms": [dict(entry, unpacked="no")]}),
+             "platform linux-x needs \"unpacked\" as true or false"),
         ]
         for name, text, message in cases:
             with self.subTest(name):

@@ -188,7 +188,7 @@ class InstallerTest(unittest.TestCase):
                     failing = tool in command.arguments
                     return commands.Result(1 if failing else 0, b"", b"it broke\n" if failing else b"")
                 with commands.replaced(runner), \
-                        self.assertRaisesRegex(ReleaseError, f"(?s)^faketime -f 2025-12-16 00:00:00 {tool} .*it broke"):
+                        self.assertRaisesRegex(ReleaseError, f"^it broke\nfaketime -f 2025-12-16 00:00:00 {tool} .*"):
                     msi.make(PACKAGE, stage(Path(folder)), PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH)
 
     def test_a_tree_without_the_programs_is_refused(self) -> None:
