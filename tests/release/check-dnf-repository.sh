@@ -40,6 +40,7 @@ rpm_version() {
 }
 # The README's command, into the root's $repos_dir, which a dnf system has.
 mkdir -p "$root$repos_dir"
+serve "$repository"
 readme_run "${repo_command/ $repos_dir\// $root$repos_dir/}"
 
 dnf_refuses() {  # what repository pattern
@@ -67,7 +68,6 @@ echo "dnf, in an empty install root:"
 case $1 in
 install)
     second=${2:?names the second release, for the upgrade}
-    serve "$repository"
     dnf_in "${dnf_install[@]}" || { cat "$work/dnf.log"; exit 1; }
     version=$(rpm -qp --nosignature --qf '%{VERSION}-%{RELEASE}' "$(release_file rpm .rpm linux-x86_64)")
     [ "$(rpm_version)" = "$version" ] || { cat "$work/dnf.log"; fail "  $name $version is not installed"; }
