@@ -17,16 +17,17 @@ if(NOT status EQUAL 0)
     return()
 endif()
 
-# The packages this platform unpacks, as its entry in the table names them
-# (the toolchain file has read the table, but not chosen what it unpacks).
+# The platform of this toolchain file, and whether its entry in the table says
+# its build unpacks the C library (the release program knows which packages).
 if(NOT DEFINED NATIVE_PLATFORM)
     include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 endif()
 get_filename_component(toolchain ${toolchain_file} NAME)
-set(unpacked "")
+set(unpacked OFF)
 foreach(name ${PLATFORMS})
     if(platform_${name}_TOOLCHAIN STREQUAL toolchain)
-        set(unpacked ${platform_${name}_UNPACKED_PACKAGES})
+        set(platform ${name})
+        set(unpacked ${platform_${name}_UNPACKED})
     endif()
 endforeach()
 
@@ -46,7 +47,7 @@ if(unpacked)
         # and prints the root.
         execute_process(COMMAND ${RELEASE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/../packaging/make_release.py unpack
                                 --tree ${CMAKE_BINARY_DIR} --why "the programs for ${multiarch} are linked with it"
-                                ${unpacked}
+                                --platform ${platform}
                         OUTPUT_VARIABLE C_LIBRARY_ROOT OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
         if(NOT status EQUAL 0)
             message(FATAL_ERROR "The C library for ${multiarch} could not be unpacked into ${CMAKE_BINARY_DIR}.")

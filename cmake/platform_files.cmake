@@ -35,19 +35,18 @@ foreach(name ${PLATFORMS})
 endforeach()
 set(made_cmake/platform_presets.json "${presets}\n")
 
-# The README's install table, and the architectures apt needs: the release
-# program names the locked packages it asks of a Debian release through the
-# tree's own apt configuration, which need none of the machine's.
+# The README's install table, and the architectures apt needs, which the
+# release program names from the table and the lock.
 include(${CMAKE_CURRENT_LIST_DIR}/release_python.cmake)
 if(NOT RELEASE_PYTHON)
     message(FATAL_ERROR "The platform files are made with Debian's /usr/bin/python3, python3-debian and python3-apt, "
                         "which ask the lock: install them.")
 endif()
-execute_process(COMMAND ${RELEASE_PYTHON} ${top}/packaging/make_release.py locked --other-releases
-                OUTPUT_VARIABLE other_releases_packages OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX REPLACE "=[^\n]*(\n|$)" ";" other_releases_packages "${other_releases_packages}")
+execute_process(COMMAND ${RELEASE_PYTHON} ${top}/packaging/make_release.py apt-plan --every-architecture
+                OUTPUT_VARIABLE apt_architectures OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "(^|\n)architecture " " " apt_architectures "${apt_architectures}")
+string(STRIP "${apt_architectures}" apt_architectures)
 set(install_rows "")
-set(apt_architectures "")
 foreach(name ${PLATFORMS})
     set(cells "${platform_${name}_TITLE}"
               "`${package}-VERSION-${platform_${name}_ARCHIVE}.${platform_${name}_ARCHIVE_FORMAT}`")
@@ -68,14 +67,7 @@ foreach(name ${PLATFORMS})
         endif()
     endforeach()
     string(APPEND install_rows "${row}\n")
-    foreach(debian_package ${platform_${name}_C_LIBRARY} ${platform_${name}_RECORDED})
-        if(debian_package MATCHES ":(.+)$" AND NOT debian_package IN_LIST other_releases_packages)
-            list(APPEND apt_architectures ${CMAKE_MATCH_1})
-        endif()
-    endforeach()
 endforeach()
-list(REMOVE_DUPLICATES apt_architectures)
-list(JOIN apt_architectures " " apt_architectures)
 
 # Sets made_<file> to the file's text with the part that PATTERN finds right
 # after the first text that BEFORE finds replaced by MADE.

@@ -1,44 +1,23 @@
 # The platforms the programs are built for, from the table of platforms
 # (cmake/platform_table.cmake reads it), and what this machine makes of each:
-# which is native, which cross-built, with which tools and Debian packages.
-#
-# Run as a script, it prints the Debian packages of every platform's tools on this machine,
-# and on a second line those that builds unpack instead of installing them:
-#   cmake -P cmake/platforms.cmake
+# which is native, which cross-built, with which tools. Which Debian packages
+# each takes the release program knows (packaging/release/debian_packages.py),
+# and says where the build asks.
 include(${CMAKE_CURRENT_LIST_DIR}/platform_table.cmake)
 
 # choose_platforms(HOST_SYSTEM HOST_PROCESSOR): what a machine of that system and
 # processor builds, sets in the caller's scope
 #   NATIVE_PLATFORM              the platform of the machine's own system and processor, if the table has it
 #   platform_<name>_NATIVE       whether it is that platform, which runs without a runner
-#   platform_<name>_TOOLS        the Debian packages to install for its compiler, C library and, if cross-built, runner
-#   platform_<name>_DEBIAN_PACKAGES the Debian packages whose files go into its programs
-#   platform_<name>_UNPACKED_PACKAGES those of them its build unpacks instead, if any
 function(choose_platforms host_system host_processor)
     set(native "")
     foreach(name ${PLATFORMS})
         set(is_native OFF)
-        set(tools ${platform_${name}_BUILD_TOOLS} ${platform_${name}_C_LIBRARY} ${platform_${name}_RUN_TOOLS})
-        set(recorded ${platform_${name}_RECORDED})
-        set(unpacked "")
-        if(platform_${name}_UNPACKED)
-            set(unpacked ${recorded})
-            list(FILTER unpacked INCLUDE REGEX ":")
-            list(PREPEND unpacked ${platform_${name}_C_LIBRARY})
-            list(REMOVE_ITEM tools ${platform_${name}_C_LIBRARY})
-        endif()
         if("${platform_${name}_SYSTEM} ${platform_${name}_PROCESSOR}" STREQUAL "${host_system} ${host_processor}")
             set(is_native ON)
             set(native ${name})
-            set(tools g++ ${platform_${name}_C_LIBRARY})
-            set(unpacked "")
-            list(TRANSFORM recorded REPLACE "^((gcc|g\\+\\+)-[0-9]+)-.+$" "\\1")
-            list(TRANSFORM recorded REPLACE "^(.+)-[^-]+-cross$" "\\1")
         endif()
         set(platform_${name}_NATIVE ${is_native} PARENT_SCOPE)
-        set(platform_${name}_TOOLS ${tools} PARENT_SCOPE)
-        set(platform_${name}_DEBIAN_PACKAGES ${recorded} ${platform_${name}_C_LIBRARY} PARENT_SCOPE)
-        set(platform_${name}_UNPACKED_PACKAGES "${unpacked}" PARENT_SCOPE)
     endforeach()
     set(NATIVE_PLATFORM "${native}" PARENT_SCOPE)
 endfunction()
@@ -84,8 +63,8 @@ endforeach()
 #   platform_<name>_RC         its resource compiler, which also reads a program's resources back, if it has one
 #   platform_<name>_COMPILER   its compiler, if found
 #   platform_<name>_COMPILER_TARGET the target its compiler is given (CMAKE_CXX_COMPILER_TARGET), if any
-#   platform_<name>_C_LIBRARY_FOUND whether the C library it is linked with is installed
-#   platform_<name>_MISSING    the Debian packages it needs when a tool or its C library is missing, else ""
+#   platform_<name>_MISSING    where a tool or its C library is missing, what it needs, as the release program
+#                              says it: the Debian packages with the apt step that installs them; else ""
 function(find_platform_tools name)
     # The toolchain file only sets variables, which stay in this function.
     include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${platform_${name}_TOOLCHAIN})
@@ -105,49 +84,36 @@ function(find_platform_tools name)
     if(CMAKE_RC_COMPILER)
         find_program(resource_compiler ${CMAKE_RC_COMPILER} NO_CACHE)
     endif()
+    set(found ON)
+    if(NOT compiler OR NOT objdump OR NOT runner_path OR (CMAKE_RC_COMPILER AND NOT resource_compiler)
+       OR (platform_${name}_C_LIBRARY AND NOT platform_${name}_UNPACKED AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a"))
+        set(found OFF)
+    endif()
+    # The release program names the Debian packages missing; and where the build
+    # unpacks the C library, it says whether apt's index serves it.
     set(missing "")
-    set(c_library_found ON)
-    if(platform_${name}_UNPACKED_PACKAGES)
-        # Its build fetches them by the release program: apt's index of each
-        # one's architecture, in the Debian release the lock takes it from, must know it.
+    if(NOT found OR platform_${name}_UNPACKED)
         include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release_python.cmake)
-        set(status 1)
         if(RELEASE_PYTHON)
             execute_process(COMMAND ${RELEASE_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/make_release.py
-                                    fetchable ${platform_${name}_UNPACKED_PACKAGES}
-                            RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+                                    missing-tools --platforms ${name}
+                            OUTPUT_VARIABLE missing OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+            if(NOT status EQUAL 0)
+                set(missing "its tools, whose Debian packages the release program could not name, as it says above")
+            endif()
+        elseif(platform_${name}_UNPACKED)
+            set(missing "Debian's python3-debian and python3-apt, by which its build fetches its C library")
         endif()
-        if(NOT status EQUAL 0)
-            set(c_library_found OFF)
+        if(missing STREQUAL "" AND NOT found)
+            string(CONCAT missing "its compiler, C library, objdump and runner (${CMAKE_CXX_COMPILER}, "
+                                  "${C_LIBRARY_DIR}/libc.a, ${PROGRAM_OBJDUMP}, ${runner_program}), "
+                                  "which this build does not find")
         endif()
-    elseif(platform_${name}_C_LIBRARY AND NOT EXISTS "${C_LIBRARY_DIR}/libc.a")
-        set(c_library_found OFF)
-    endif()
-    if(NOT compiler OR NOT c_library_found OR NOT objdump OR NOT runner_path
-       OR (CMAKE_RC_COMPILER AND NOT resource_compiler))
-        set(missing ${platform_${name}_TOOLS})
-        if(NOT c_library_found)
-            list(APPEND missing ${platform_${name}_UNPACKED_PACKAGES})
-        endif()
-        list(JOIN missing " " missing)
     endif()
     set(platform_${name}_COMPILER ${compiler} PARENT_SCOPE)
     set(platform_${name}_COMPILER_TARGET "${CMAKE_CXX_COMPILER_TARGET}" PARENT_SCOPE)
-    set(platform_${name}_C_LIBRARY_FOUND ${c_library_found} PARENT_SCOPE)
     set(platform_${name}_OBJDUMP ${objdump} PARENT_SCOPE)
     set(platform_${name}_RUNNER ${runner_path} ${runner} PARENT_SCOPE)
     set(platform_${name}_RC "${resource_compiler}" PARENT_SCOPE)
     set(platform_${name}_MISSING "${missing}" PARENT_SCOPE)
 endfunction()
-
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    foreach(kind TOOLS UNPACKED_PACKAGES)
-        set(packages "")
-        foreach(name ${PLATFORMS})
-            list(APPEND packages ${platform_${name}_${kind}})
-        endforeach()
-        list(REMOVE_DUPLICATES packages)
-        list(JOIN packages " " packages)
-        execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${packages})
-    endforeach()
-endif()

@@ -1,9 +1,9 @@
 # Holds, for the machine of every Linux platform in the table, what the build there
 # chooses, by the build's own functions in cmake/platforms.cmake: exactly that
 # platform is native, every other one is cross-built and run by its runner,
-# every platform's packages are made once and under names no other platform
-# makes, the same on every machine, and the native platform's packages are
-# recorded by Debian's own names, the others' by its cross packages'.
+# and every platform's packages are made once and under names no other platform
+# makes, the same on every machine. (Which Debian packages each takes there,
+# the release program's tests hold.)
 #   cmake -P check_platform_choice.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/platforms.cmake)
@@ -26,11 +26,9 @@ foreach(host ${hosts})
         message(STATUS "  ${description}")
         platform_packages(${name} made)
         list(APPEND packages ${made})
-        set(cross_names ${platform_${name}_DEBIAN_PACKAGES})
-        list(FILTER cross_names INCLUDE REGEX "-cross$|^(gcc|g\\+\\+)-[0-9]+-")
         if(name STREQUAL NATIVE_PLATFORM)
             if(NOT "${platform_${name}_SYSTEM}/${platform_${name}_PROCESSOR}" STREQUAL host
-               OR NOT platform_${name}_NATIVE OR cross_names OR NOT "g++" IN_LIST platform_${name}_TOOLS)
+               OR NOT platform_${name}_NATIVE)
                 list(APPEND problems "${host}: ${name} is not built as its native platform")
             endif()
         elseif(platform_${name}_NATIVE OR NOT platform_${name}_RUN OR NOT platform_${name}_BUILD_TOOLS)

@@ -8,8 +8,8 @@ from collections.abc import Callable, Sequence
 from pathlib import Path
 from typing import TypeAlias
 
-from . import (ReleaseError, StrPath, components, debian_tools, facts, lock, manifest, notices, packages, proof,
-               repository, unpacked)
+from . import (ReleaseError, StrPath, components, debian_commands, debian_packages, debian_tools, facts, lock, manifest,
+               notices, packages, proof, repository, unpacked)
 
 # What runs a subcommand, given its options; it raises where it fails.
 Handler = Callable[[argparse.Namespace], None]
@@ -33,12 +33,18 @@ def _pack(options: argparse.Namespace) -> None:
 
 def _finish(options: argparse.Namespace) -> None:
     owners = debian_tools.file_owners(Path(file).resolve() for file in options.recorded_files).values()
-    manifest.finish(options.packages, options.trees, options.platforms, [*options.recorded_packages, *owners],
+    recorded = debian_packages.release_packages(options.platforms).recorded
+    manifest.finish(options.packages, options.trees, options.platforms, [*recorded, *owners],
                     options.debian_sources_cache, options.repository)
 
 
 def _repository(options: argparse.Namespace) -> None:
-    repository.make_signed(options.packages, options.output)
+    if options.renew_rpm_index:
+        repository.renew_signed_rpm_index(options.renew_rpm_index)
+    elif options.packages and options.output:
+        repository.make_signed(options.packages, options.output)
+    else:
+        raise ReleaseError("repository needs --packages and --output, or --renew-rpm-index alone")
 
 
 def _verify(options: argparse.Namespace) -> None:
@@ -82,8 +88,6 @@ def _release_commands(commands: Commands) -> None:
     finish.add_argument("--packages", required=True, help="the folder of the release's packages")
     finish.add_argument("--trees", required=True, help="the folder of the platforms' trees, one per platform")
     finish.add_argument("--platforms", required=True, nargs="+", help="the platforms, in the table's order")
-    finish.add_argument("--recorded-packages", required=True, nargs="+",
-                        help="the Debian packages whose files go into the release or shape its bytes")
     finish.add_argument("--recorded-files", nargs="+", default=[], metavar="FILE",
                         help="programs whose Debian packages shape the release's bytes too (npm, node)")
     finish.add_argument("--debian-sources-cache", default=debian_tools.cache_dir() / "debian-sources",
@@ -94,8 +98,11 @@ def _release_commands(commands: Commands) -> None:
 
     repositories = commands.add_parser("repository", help="sign the RPM packages in a folder and make the signed "
                                                           "repositories of its packages")
-    repositories.add_argument("--packages", required=True, help="the folder of the packages")
-    repositories.add_argument("--output", required=True, help="the folder to make the repositories in")
+    repositories.add_argument("--packages", help="the folder of the packages")
+    repositories.add_argument("--output", help="the folder to make the repositories in")
+    repositories.add_argument("--renew-rpm-index", metavar="REPOSITORY",
+                              help="instead, make the RPM index of a repository made so again, of its RPM packages "
+                                   "as they are now, signed as the release signs it")
     repositories.set_defaults(handler=_repository)
 
     verify = commands.add_parser("verify", help="fail unless every signature of a release and its repositories "
@@ -146,13 +153,11 @@ def _check_c_library(options: argparse.Namespace) -> None:
 
 
 def _unpack(options: argparse.Namespace) -> None:
-    print(unpacked.unpack(options.tree, options.packages, options.why))
-
-
-def _fetchable(options: argparse.Namespace) -> None:
-    lacking = unpacked.fetchable(options.packages)
-    if lacking:
-        raise ReleaseError(f"apt's index lacks {' '.join(lacking)}, or the lock names it not")
+    taken = debian_packages.release_packages([options.platform]).unpacked
+    if not taken:
+        raise ReleaseError(f"The platform {options.platform} unpacks no Debian package: its entry in "
+                           "cmake/platforms.json says \"unpacked\": false")
+    print(unpacked.unpack(options.tree, taken, options.why))
 
 
 def _tree_commands(commands: Commands) -> None:
@@ -179,18 +184,17 @@ def _tree_commands(commands: Commands) -> None:
                                                 "tree's own root, and print the root")
     unpack.add_argument("--tree", required=True, help="the build tree")
     unpack.add_argument("--why", required=True, help="what the packages are for, as a message says it")
-    unpack.add_argument("packages", nargs="+", metavar="PACKAGE", help="NAME:ARCH, as the lock names it")
+    unpack.add_argument("--platform", required=True, help="the platform of cmake/platforms.json whose packages "
+                                                          "its build unpacks")
     unpack.set_defaults(handler=_unpack)
-
-    fetchable = commands.add_parser("fetchable", help="fail, naming them, where apt's index of the Debian release a "
-                                                      "package is locked from lacks it")
-    fetchable.add_argument("packages", nargs="+", metavar="PACKAGE", help="NAME:ARCH, as the lock names it")
-    fetchable.set_defaults(handler=_fetchable)
 
 
 def _check_lock(options: argparse.Namespace) -> None:
-    differences = (lock.installed_differences(options.packages, options.unpacked, not options.developer)
-                   if options.packages else None)
+    differences = None
+    if options.platforms:
+        taken = debian_packages.release_packages(options.platforms)
+        differences = lock.installed_differences(taken.taken if options.developer else taken.locked, taken.unpacked,
+                                                 not options.developer)
     if options.developer:
         print(differences or "This machine's Debian packages are those of the lock.", file=sys.stderr)
         return
@@ -220,15 +224,14 @@ def _locked(options: argparse.Namespace) -> None:
 def _lock_commands(commands: Commands) -> None:
     check_lock = commands.add_parser("check-lock", help="fail where a package of packaging/debian-packages.lock.json "
                                                         "is no longer served by Debian, or behind the newest version "
-                                                        "it offers, or, given the packages builds take, where this "
-                                                        "machine's differ from the lock")
-    check_lock.add_argument("--packages", nargs="*", default=[], metavar="PACKAGE",
-                            help="the Debian packages the builds take from this machine or unpack")
-    check_lock.add_argument("--unpacked", nargs="*", default=[], metavar="PACKAGE",
-                            help="those of them builds unpack into their trees, which need only be locked")
+                                                        "it offers, or, given platforms, where the Debian packages "
+                                                        "their release takes on this machine differ from the lock")
+    check_lock.add_argument("--platforms", nargs="+", default=[], metavar="NAME",
+                            help="the platforms of cmake/platforms.json whose release is made here")
     check_lock.add_argument("--developer", action="store_true",
-                            help="for a developer's build: warn of this machine's differences alone, and pass over "
-                                 "packages not installed or not locked")
+                            help="for a developer's build of those platforms: warn of this machine's differences in "
+                                 "the packages their programs take alone, and pass over packages not installed or "
+                                 "not locked")
     check_lock.set_defaults(handler=_check_lock)
 
     update_lock = commands.add_parser("update-lock", help="bring the lock to the newest versions Debian offers, "
@@ -252,7 +255,7 @@ def _lock_commands(commands: Commands) -> None:
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(prog="make_release.py", description=__doc__)
     commands = parser.add_subparsers(dest="command", required=True)
-    for add in (_release_commands, _proof_commands, _tree_commands, _lock_commands):
+    for add in (_release_commands, _proof_commands, _tree_commands, _lock_commands, debian_commands.add):
         add(commands)
     return parser
 

@@ -41,8 +41,9 @@ def check_program(root: Path, program: str, expected_dir: Path = EXPECTED_DIR) -
     result = call("chroot", root, installed)
     if result.status != 0:
         why = result.err.strip().splitlines()[-1:] or ["nothing on standard error"]
+        # chroot ends with 125 where it could not enter the root, as for a user who is not root.
         raise ReleaseError(f"{program} in {root} ended with status {result.status} ({why[0]}): it must end with 0"
-                           + ("; run-programs needs root, for chroot" if result.status in (125, 126, 127) else ""))
+                           + ("; run-programs needs root, for chroot" if result.status == 125 else ""))
     if result.stdout != expected:
         raise ReleaseError(f"{program} in {root} printed other than {_shown(expected_dir / program)}.out, "
                            f"{first_difference(expected, result.stdout)}")

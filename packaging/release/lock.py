@@ -162,6 +162,7 @@ def installed_differences(packages: Sequence[str], unpacked: Sequence[str], stri
     locked = read_lock(path)
     problems: list[str] = []
     installs: list[str] = []
+    unlocked: list[str] = []
     taken: list[str] = []
     on_machine = debian_tools.installed_facts_of([package for package in packages if package not in unpacked])
     for package in packages:
@@ -174,7 +175,8 @@ def installed_differences(packages: Sequence[str], unpacked: Sequence[str], stri
         taken.append(name)
         entry = locked.get(name)
         if entry is None and strict:
-            problems.append(f"  {name}: not locked; lock it: {UPDATE_COMMAND} --add {name}")
+            problems.append(f"  {name}: not locked")
+            unlocked.append(name)
         elif entry is not None and installed is not None and installed != entry.version:
             problems.append(f"  {name}: locked {entry.version}, installed {installed}")
             installs.append(f"{name}={entry.version}")
@@ -186,8 +188,12 @@ def installed_differences(packages: Sequence[str], unpacked: Sequence[str], stri
     where = "packaging/debian-packages.lock.json"
     consequence = (f"A release is built with exactly the Debian packages {where} names" if strict
                    else f"These programs are not built as a release is, with the Debian packages of {where}")
-    fix = (f"install the locked versions: apt-get install --allow-downgrades {' '.join(installs)}" if installs
-           else "put each right as it says")
+    # Every package to lock in one command, which makes one package release of them all.
+    fixes = [*([f"lock {'it' if len(unlocked) == 1 else 'them'}: {UPDATE_COMMAND} --add {' '.join(unlocked)}"]
+               if unlocked else []),
+             *([f"install the locked versions: apt-get install --allow-downgrades {' '.join(installs)}"]
+               if installs else [])]
+    fix = "; ".join(fixes) or "put each right as it says"
     return (f"{consequence}, and here they differ:\n" + "\n".join(problems)
             + f"\nThe lock and this machine differ in {len(problems)}: {fix}")
 

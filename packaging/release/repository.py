@@ -74,14 +74,20 @@ def _apt_repository(folder: Path, name: str, debs: Sequence[Path], signer: signi
     return architectures
 
 
-def _rpm_repository(folder: Path, rpms: Sequence[Path], signer: signing.Signer, epoch: int) -> None:
-    folder.mkdir()
-    for rpm in rpms:
-        shutil.copyfile(rpm, folder / rpm.name)
+def _rpm_index(folder: Path, signer: signing.Signer, epoch: int) -> None:
+    """The RPM index of the packages in folder, made anew, every time in it epoch, and signed."""
+    shutil.rmtree(folder / "repodata", ignore_errors=True)
     set_times(folder, epoch)
     run("createrepo_c", "--quiet", "--no-database", "--revision", str(epoch), "--set-timestamp-to-revision",
         folder)
     signer.detach_sign(folder / "repodata" / "repomd.xml", folder / "repodata" / "repomd.xml.asc", armor=True)
+
+
+def _rpm_repository(folder: Path, rpms: Sequence[Path], signer: signing.Signer, epoch: int) -> None:
+    folder.mkdir()
+    for rpm in rpms:
+        shutil.copyfile(rpm, folder / rpm.name)
+    _rpm_index(folder, signer, epoch)
 
 
 def _apt_source(name: str, url: str, fingerprint: str, architectures: Iterable[str]) -> str:
@@ -137,15 +143,36 @@ def packages_in(folder: StrPath) -> list[Path]:
     return sorted(path for path in Path(folder).iterdir() if path.name.endswith((".deb", ".rpm")))
 
 
+def _settings_signer(epoch: int, url_needed: bool) -> signing.Signer:
+    """The settings' Signer, where they name a key (and the repositories' address, where it is needed)."""
+    signer = signing.from_settings(epoch)
+    if signer is None or (url_needed and not os.environ.get(URL_SETTING, "")):
+        raise ReleaseError(f"Signed repositories need a key{' and their address' if url_needed else ''}: set "
+                           f"{signing.KEY_SETTING} or {signing.KEY_FILE_SETTING}"
+                           + (f", and {URL_SETTING}" if url_needed else ""))
+    return signer
+
+
+def renew_signed_rpm_index(folder_name: StrPath) -> None:
+    """The RPM index of a repository that make made, made again of its RPM packages as they are
+    now, whatever their signatures, and signed by the settings' key as the release signs it: so
+    that a check can show that dnf refuses a package changed or signed otherwise, however fresh
+    its index."""
+    folder = Path(folder_name) / "rpm"
+    if not (folder / "repodata" / "repomd.xml").is_file():
+        raise ReleaseError(f"{folder_name} holds no RPM repository (rpm/repodata/repomd.xml): name the folder "
+                           "make_release.py repository or the release made")
+    epoch = source_date_epoch()
+    with _settings_signer(epoch, url_needed=False) as signer:
+        _rpm_index(folder, signer, epoch)
+
+
 def make_signed(packages_dir: StrPath, folder: StrPath) -> None:
     """The RPM packages in packages_dir signed in place, and the repositories of its packages in
     folder, by the settings' key, at their address; without either, an error that says so."""
     epoch = source_date_epoch()
-    signer = signing.from_settings(epoch)
-    url = os.environ.get(URL_SETTING, "")
-    if signer is None or not url:
-        raise ReleaseError(f"Signed repositories need a key and their address: set {signing.KEY_SETTING} or "
-                           f"{signing.KEY_FILE_SETTING}, and {URL_SETTING}")
+    signer = _settings_signer(epoch, url_needed=True)
+    url = os.environ[URL_SETTING]
     name = facts.read_package().name
     with signer:
         found = packages_in(packages_dir)

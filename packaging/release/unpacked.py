@@ -13,10 +13,10 @@ from . import ReleaseError, StrPath, debian_tools, lock
 
 def _locked(packages: Sequence[str], why: str) -> dict[str, lock.LockedPackage]:
     locked = lock.read_lock()
-    for package in packages:
-        if package not in locked:
-            raise ReleaseError(f"{lock.LOCK_FILE.name} does not lock {package}, which {why}: "
-                               f"{lock.UPDATE_COMMAND} --add {package}")
+    unlocked = [package for package in packages if package not in locked]
+    if unlocked:
+        raise ReleaseError(f"{lock.LOCK_FILE.name} does not lock {' '.join(unlocked)}, which {why}: "
+                           f"{lock.UPDATE_COMMAND} --add {' '.join(unlocked)}")
     return {package: locked[package] for package in packages}
 
 

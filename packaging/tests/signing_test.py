@@ -236,6 +236,30 @@ class RepositoryTest(KeyedTest):
         with self.assertRaisesRegex(ReleaseError, "no good signature|does not sign"):
             repository.verify("p", folder, self.fingerprint)
 
+    def test_a_renewed_rpm_index_is_of_the_packages_as_they_are_signed_as_the_release(self) -> None:
+        folder = self.top / "renewed"
+        (folder / "rpm").mkdir(parents=True)
+        (folder / "rpm" / "stale.rpm").write_bytes(b"")
+        subprocess.run(["createrepo_c", "--quiet", "--no-database", folder / "rpm"], check=True)
+        (folder / "rpm" / "stale.rpm").unlink()
+        settings = {"GNUPGHOME": str(self.home), signing.KEY_SETTING: self.fingerprint,
+                    "SOURCE_DATE_EPOCH": str(EPOCH)}
+        with mock.patch.dict(os.environ, settings):
+            repository.renew_signed_rpm_index(folder)
+        repodata = folder / "rpm" / "repodata"
+        key = self.top / "renewed-key.gpg"
+        subprocess.run(["gpg", "--homedir", self.home, "--batch", "--output", key, "--export", self.fingerprint],
+                       check=True, capture_output=True)
+        signing.verify_detached(key, repodata / "repomd.xml.asc", repodata / "repomd.xml", self.fingerprint)
+        repomd = (repodata / "repomd.xml").read_text(encoding="utf-8")
+        self.assertIn(f"<revision>{EPOCH}</revision>", repomd)
+        primary = next(repodata.glob("*-primary.xml*"))
+        self.assertNotIn(b"stale", subprocess.run(["zcat", "-f", primary], capture_output=True, check=True).stdout)
+
+    def test_only_a_repository_gets_its_rpm_index_renewed(self) -> None:
+        with self.assertRaisesRegex(ReleaseError, "holds no RPM repository"):
+            repository.renew_signed_rpm_index(self.top / "none")
+
     def test_a_folder_of_other_files_is_not_emptied(self) -> None:
         folder = self.top / "other"
         folder.mkdir()

@@ -13,7 +13,9 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from release import cli, proof
+from release import cli, commands, proof
+from release.commands import Result
+from tests.test_commands import FakeRunner
 
 MAKE_RELEASE = Path(__file__).resolve().parents[1] / "make_release.py"
 NOWHERE = "/nonexistent/kantweg-senkweg"
@@ -25,9 +27,12 @@ FAILURES: list[tuple[tuple[str, ...], str, bool]] = [
      "has no platform nosuch: name one of linux-x86_64 ", False),
     (("pack", "--tree", NOWHERE, "--platform", "linux-x86_64", "--output", NOWHERE),
      f"{NOWHERE}/THIRD-PARTY-NOTICES.txt is missing: a release build makes it", False),
-    (("finish", "--packages", NOWHERE, "--trees", NOWHERE, "--platforms", "linux-x86_64",
-      "--recorded-packages", "cmake"), f"{NOWHERE}/linux-x86_64/bundled_components.tsv cannot be read", False),
+    (("finish", "--packages", NOWHERE, "--trees", NOWHERE, "--platforms", "linux-x86_64"),
+     f"{NOWHERE}/linux-x86_64/bundled_components.tsv cannot be read", False),
+    (("finish", "--packages", NOWHERE, "--trees", NOWHERE, "--platforms", "nosuch"), "has no platform nosuch", False),
     (("repository", "--packages", NOWHERE, "--output", NOWHERE), "need a key and their address: set ", False),
+    (("repository", "--renew-rpm-index", NOWHERE), f"{NOWHERE} holds no RPM repository", False),
+    (("repository", "--packages", NOWHERE), "needs --packages and --output, or --renew-rpm-index alone", False),
     (("verify", "--packages", NOWHERE), f"is missing: {NOWHERE} holds no signed release", False),
     (("compare", NOWHERE, "/tmp"), f"{NOWHERE} does not exist: name one that does, or make it first", False),
     (("differences", NOWHERE, NOWHERE), f"{NOWHERE} cannot be read (No such file or directory): name the file", False),
@@ -37,10 +42,14 @@ FAILURES: list[tuple[tuple[str, ...], str, bool]] = [
     (("check-notices", "--tree", NOWHERE, "--maps", NOWHERE), f"{NOWHERE} cannot be read", False),
     (("check-c-library", "--tree", NOWHERE, "--map", NOWHERE, "--package", "nosuch:amd64"),
      "does not lock nosuch:amd64: /usr/bin/python3 packaging/make_release.py update-lock --add nosuch:amd64", False),
-    (("unpack", "--tree", NOWHERE, "--why", "a test needs it", "nosuch:amd64"),
-     "does not lock nosuch:amd64, which a test needs it: ", False),
-    (("fetchable", "nosuch:amd64"), "apt's index lacks nosuch:amd64, or the lock names it not", False),
-    (("check-lock", "--packages", "nosuch"), "The lock and this machine differ in ", True),
+    (("unpack", "--tree", NOWHERE, "--why", "a test needs it", "--platform", "linux-x86_64"),
+     "The platform linux-x86_64 unpacks no Debian package", False),
+    (("unpack", "--tree", NOWHERE, "--why", "a test needs it", "--platform", "nosuch"), "has no platform nosuch",
+     False),
+    (("check-lock", "--platforms", "nosuch"), "has no platform nosuch", False),
+    (("missing-tools", "--platforms", "nosuch"), "has no platform nosuch", False),
+    (("next-release", "--changelog", NOWHERE), f"{NOWHERE} cannot be read", False),
+    (("run-programs", "--root", NOWHERE), f"{NOWHERE} is no folder: name the root", False),
     (("update-lock", "--add", "cmake"), "cmake is locked already", False),
     (("update-lock", "--debian", "nosuch", "--add", "nosuch"),
      "Debian 'nosuch' is neither this machine's release nor one packaging/apt/ configures: name one of bookworm",
@@ -49,7 +58,13 @@ FAILURES: list[tuple[tuple[str, ...], str, bool]] = [
 ]
 
 BAD_ARGUMENTS = [(), ("nosuch",), ("compare", "/tmp"), ("pack", "--tree", "/tmp"),
-                 ("locked", "--debian", "bookworm", "--other-releases")]
+                 ("locked", "--debian", "bookworm", "--other-releases"), ("apt-plan", "--platforms", "windows"),
+                 ("next-release",), ("run-programs",)]
+# Commands that take no input to get wrong, each run here with a Debian tool that fails: (arguments,
+# the tool, what it prints, what the last line says).
+FAILING_TOOLS: list[tuple[tuple[str, ...], str, str, str]] = [
+    (("apt-plan",), "dpkg", "dpkg: no database here", "dpkg --print-architecture failed with status 2"),
+]
 
 
 def _run(*arguments: str) -> subprocess.CompletedProcess[str]:
@@ -64,7 +79,8 @@ class CommandLineTest(unittest.TestCase):
     def test_every_command_has_a_case_of_bad_input(self) -> None:
         parser = cli._parser()
         commands = next(action for action in parser._actions if isinstance(action, argparse._SubParsersAction))
-        self.assertEqual(set(commands.choices), {arguments[0] for arguments, _, _ in FAILURES})
+        self.assertEqual(set(commands.choices), {arguments[0] for arguments, _, _ in FAILURES}
+                         | {arguments[0] for arguments, _, _, _ in FAILING_TOOLS})
 
     def test_each_failure_ends_in_one_line_and_status_1(self) -> None:
         for arguments, said, details in FAILURES:
@@ -77,6 +93,17 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(details or len(lines) == 1, result.stderr)
                 self.assertTrue(lines[-1].startswith(f"make_release.py {arguments[0]}: "), lines[-1])
                 self.assertIn(said, lines[-1])
+
+    def test_a_failing_tool_ends_a_command_in_one_line_after_what_it_printed(self) -> None:
+        for arguments, tool, printed, said in FAILING_TOOLS:
+            with self.subTest(" ".join(arguments)):
+                stderr = io.StringIO()
+                failing = FakeRunner([((tool,), Result(2, b"", f"{printed}\n".encode()))])
+                with commands.replaced(failing), contextlib.redirect_stderr(stderr):
+                    self.assertEqual(cli.main(list(arguments)), 1)
+                *before, last = stderr.getvalue().splitlines()
+                self.assertIn(printed, before)
+                self.assertTrue(last.startswith(f"make_release.py {arguments[0]}: {said}"), last)
 
     def test_a_bad_argument_gets_argparse_status_2(self) -> None:
         for arguments in BAD_ARGUMENTS:

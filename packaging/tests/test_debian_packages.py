@@ -1,11 +1,12 @@
 """Which Debian packages each platform, the release and CI take, derived from the table and the
-machine: on small tables of platforms, the project's own and a fake dpkg."""
+machine, and what apt must do for them: on small tables of platforms, the project's own and a
+fake dpkg."""
 
 import dataclasses
 import unittest
 from unittest import mock
 
-from release import ReleaseError, debian_packages, debian_tools, facts, lock
+from release import ReleaseError, apt_plan, debian_packages, debian_tools, facts, lock
 from release.debian_packages import PlatformPackages
 
 X86_64 = ("Linux", "x86_64")
@@ -44,6 +45,7 @@ TABLE = {
 }
 LOCK = {entry.package: entry for entry in [
     lock.LockedPackage("cmake", "3.25.1-1", "bookworm"),
+    lock.LockedPackage("liblzma5:amd64", "5.4.1-1+deb12u2", "bookworm"),
     lock.LockedPackage("g++-12", "12.2.0-14+deb12u1", "bookworm"),
     lock.LockedPackage("libc6-dev:amd64", "2.36-9+deb12u15", "bookworm"),
     lock.LockedPackage("libc6-dev:armel", "2.36-9+deb12u13", "bookworm"),
@@ -97,7 +99,7 @@ class PlatformPackagesTest(unittest.TestCase):
         self.assertGreaterEqual(len(machines), 5)
         for machine in sorted(machines):
             with self.subTest(machine):
-                chosen = debian_packages.every_platform(table, machine)
+                chosen = {name: debian_packages.platform_packages(entry, machine) for name, entry in table.items()}
                 natives = [name for name, packages in chosen.items() if packages.native]
                 self.assertEqual(len(natives), 1)
                 own = chosen[natives[0]]
@@ -118,8 +120,9 @@ class ReleasePackagesTest(unittest.TestCase):
         self.assertIn("gpg", packages.locked)
         self.assertEqual(set(packages.locked) - set(packages.recorded), {"gpg"})
         self.assertIn("libc6-dev:arm64", packages.recorded)
-        self.assertTrue({"nodejs", "npm", "msitools", "qemu-user-static"} <= set(packages.needed))
-        self.assertNotIn("npm", debian_packages.release_packages(["linux-arm64"], TABLE, X86_64).needed)
+        self.assertTrue({"nodejs", "msitools", "qemu-user-static"} <= set(packages.needed))
+        self.assertTrue(packages.npm)
+        self.assertFalse(debian_packages.release_packages(["linux-arm64"], TABLE, X86_64).npm)
         self.assertEqual(debian_packages.release_packages([], TABLE, X86_64).unpacked,
                          ("libc6-dev:riscv64", "linux-libc-dev:all", "libc6-dev:armel", "linux-libc-dev:armel"))
 
@@ -148,27 +151,44 @@ class AptTest(unittest.TestCase):
                  ("every one's", ["linux-libc-dev:all"], [], [])]
         for name, packages, foreign, added in cases:
             with self.subTest(name):
-                self.assertEqual(debian_packages.architectures_to_add(packages, "amd64", foreign), added)
+                self.assertEqual(apt_plan.architectures_to_add(packages, "amd64", foreign), added)
 
     def test_the_install_step_adds_the_architectures_it_needs_first(self) -> None:
-        self.assertEqual(debian_packages.install_step(["mandoc", "zip"], "amd64", []), "apt-get install mandoc zip")
-        self.assertEqual(debian_packages.install_step(["g++-aarch64-linux-gnu", "libc6-dev:arm64"], "amd64", []),
+        self.assertEqual(apt_plan.install_step(["mandoc", "zip"], "amd64", []), "apt-get install mandoc zip")
+        self.assertEqual(apt_plan.install_step(["g++-aarch64-linux-gnu", "libc6-dev:arm64"], "amd64", []),
                          "dpkg --add-architecture arm64 && apt-get update && "
                          "apt-get install g++-aarch64-linux-gnu libc6-dev:arm64")
 
+    def test_every_architecture_is_that_of_a_package_of_this_machines_debian_release(self) -> None:
+        # riscv64's C library and linux-libc-dev:all come from Debian 13, by the tree's own apt configuration.
+        self.assertEqual(apt_plan.every_architecture(LOCK, TABLE), ["amd64", "arm64", "armel"])
+        self.assertEqual(apt_plan.every_architecture(lock.read_lock()), ["amd64", "arm64", "armel", "i386"])
+
+    def test_npm_is_installed_where_the_machine_has_none(self) -> None:
+        for found, installed in ((None, True), ("/usr/bin/npm", False)):
+            with self.subTest(found), mock.patch.object(debian_packages.shutil, "which", return_value=found):
+                plan = apt_plan.apt_plan(LOCK, "amd64", [], TABLE, X86_64)
+                self.assertEqual("npm" in plan.packages, installed)
+                self.assertEqual(debian_packages.missing_npm(debian_packages.release_packages([], TABLE, X86_64)),
+                                 ["nodejs", "npm"] if installed else [])
+
     def test_the_plan_adds_architectures_and_installs_the_locked_versions(self) -> None:
-        plan = debian_packages.apt_plan(LOCK, "amd64", ["i386"], TABLE, X86_64)
+        with mock.patch.object(debian_packages.shutil, "which", return_value=None):
+            plan = apt_plan.apt_plan(LOCK, "amd64", ["i386"], TABLE, X86_64)
         # armel for the unpacked C library of this machine's Debian release; riscv64's is Debian 13's.
         self.assertEqual(plan.architectures, ("arm64", "armel"))
         self.assertEqual(plan.packages[:2], ("python3-debian", "python3-apt"))
         for package in ("cmake=3.25.1-1", "g++", "g++-12=12.2.0-14+deb12u1", "libc6-dev:amd64=2.36-9+deb12u15",
-                        "lld-19=1:19.1.7-3~deb12u1", "libc6-dev:arm64", "qemu-user-static", "npm", "shellcheck"):
+                        "lld-19=1:19.1.7-3~deb12u1", "libc6-dev:arm64", "qemu-user-static", "npm", "shellcheck",
+                        "liblzma5:amd64=5.4.1-1+deb12u2"):
             self.assertIn(package, plan.packages)
+        # Each package once, by the name dpkg gives it where the lock names it so.
         names = [package.partition("=")[0] for package in plan.packages]
         self.assertEqual(len(names), len(set(names)))
+        self.assertNotIn("liblzma5", names)
         for unpacked in ("libc6-dev:armel", "linux-libc-dev:armel", "libc6-dev:riscv64", "linux-libc-dev:all"):
             self.assertNotIn(unpacked, names)
-        self.assertEqual(debian_packages.apt_plan_lines(debian_packages.AptPlan(("arm64",), ("cmake=1", "zip"))),
+        self.assertEqual(apt_plan.apt_plan_lines(apt_plan.AptPlan(("arm64",), ("cmake=1", "zip"))),
                          ["architecture arm64", "package cmake=1", "package zip"])
 
 
@@ -177,10 +197,10 @@ class LackingTest(unittest.TestCase):
                 with_release: bool = False) -> str:
         facts_of = {name: debian_tools.PackageFacts(name, "1", name, "1", "", mock.MagicMock()) for name in installed}
         with mock.patch.object(debian_tools, "installed_facts_of", return_value=facts_of), \
-                mock.patch.object(debian_packages.unpacked, "fetchable", return_value=unfetchable), \
-                mock.patch.object(debian_packages, "machine_architectures", return_value=("amd64", [])), \
+                mock.patch.object(apt_plan.unpacked, "fetchable", return_value=unfetchable), \
+                mock.patch.object(apt_plan, "machine_architectures", return_value=("amd64", [])), \
                 mock.patch.object(lock, "read_lock", return_value=LOCK):
-            return debian_packages.lacking(names, with_release, TABLE, X86_64)
+            return apt_plan.lacking(names, with_release, TABLE, X86_64)
 
     def test_each_lack_is_named_with_the_apt_step_that_ends_it(self) -> None:
         arm64 = ["g++-aarch64-linux-gnu", "libc6-dev:arm64", "qemu-user-static"]

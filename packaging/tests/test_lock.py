@@ -116,6 +116,42 @@ class ComparisonTest(unittest.TestCase):
             lock.updated(self.locked, {**self.current, "libc6-dev:riscv64": []})
 
 
+class InstalledDifferencesTest(unittest.TestCase):
+    """This machine's packages against the lock, dpkg's answers faked."""
+
+    def differences(self, installed: dict[str, str], packages: list[str], unpacked: list[str], strict: bool) -> str:
+        facts_of = {name: debian_tools.PackageFacts(name, version, name, version, "", Path("/copyright"))
+                    for name, version in installed.items()}
+        with mock.patch.object(debian_tools, "installed_facts_of", return_value=facts_of):
+            return lock.installed_differences(packages, unpacked, strict, FIXTURES / "debian-packages.lock.json") or ""
+
+    def test_each_difference_is_named_and_every_package_to_lock_is_in_one_command(self) -> None:
+        at_lock = {"binutils-x86-64-linux-gnu": "2.40-2", "libc6-dev:amd64": "2.36-9+deb12u14",
+                   "libstdc++-12-dev:amd64": "12.2.0-14+deb12u1"}
+        packages = [*at_lock, "libc6-dev:riscv64"]
+        cases: list[tuple[str, dict[str, str], list[str], bool, list[str], str]] = [
+            ("the machine as the lock", at_lock, packages, True, [], ""),
+            ("a version of its own", {**at_lock, "libc6-dev:amd64": "2.36-9+deb12u13"}, packages, True,
+             ["  libc6-dev:amd64: locked 2.36-9+deb12u14, installed 2.36-9+deb12u13"],
+             "The lock and this machine differ in 1: install the locked versions: apt-get install --allow-downgrades "
+             "libc6-dev:amd64=2.36-9+deb12u14"),
+            ("packages not locked", {**at_lock, "dpkg": "1.21.23", "tar": "1.34"}, [*packages, "dpkg", "tar"], True,
+             ["  dpkg: not locked", "  tar: not locked"],
+             f"The lock and this machine differ in 2: lock them: {lock.UPDATE_COMMAND} --add dpkg tar"),
+            ("a locked package nothing takes", at_lock, packages[1:], True,
+             ["  binutils-x86-64-linux-gnu: locked, but nothing takes it; take its entry out of the lock"],
+             "The lock and this machine differ in 1: put each right as it says"),
+            ("a developer's, without a platform's packages", {"libc6-dev:amd64": "2.36-9+deb12u14"},
+             [*packages, "dpkg"], False, [], ""),
+        ]
+        for name, installed, taken, strict, problems, last in cases:
+            with self.subTest(name):
+                said = self.differences(installed, taken, ["libc6-dev:riscv64"], strict)
+                lines = said.splitlines()
+                self.assertEqual(lines[1:-1], problems)
+                self.assertEqual(lines[-1:], [last] if last else [])
+
+
 class ServedVersionsTest(unittest.TestCase):
     # A package's versions in apt's cache, newest first, each with the codenames of the suites that serve it.
     libc = [("2.40-3", ["bookworm-backports"]), ("2.36-9+deb12u15", ["bookworm-security"]),
@@ -230,6 +266,15 @@ class UpdateTest(Folder):
         self.offered["dpkg"] = ["1.21.22", "1.21.23"]
         self.assertEqual(self.update(added=["dpkg"]), [("dpkg", "", "1.21.23")])
         self.assertEqual(lock.read_lock(self.lock_file)["dpkg"], lock.LockedPackage("dpkg", "1.21.23", "bookworm"))
+
+    def test_packages_added_together_make_one_package_release(self) -> None:
+        self.offered |= {"dpkg": ["1.21.23"], "tar": ["1.34+dfsg-1.2+deb12u1"], "gzip": ["1.12-1"]}
+        self.assertEqual(self.update(added=["dpkg", "tar", "gzip"]),
+                         [("dpkg", "", "1.21.23"), ("gzip", "", "1.12-1"), ("tar", "", "1.34+dfsg-1.2+deb12u1")])
+        changelog = debian.changelog.Changelog(self.changelog.read_text(encoding="utf-8"), strict=True)
+        self.assertEqual([str(block.version) for block in changelog], ["1.0.0-2", "1.0.0-1"])
+        self.assertTrue({"    - dpkg 1.21.23", "    - gzip 1.12-1", "    - tar 1.34+dfsg-1.2+deb12u1"}
+                        <= set(changelog[0].changes()))
 
     def test_a_package_locked_already_cannot_be_added(self) -> None:
         with self.assertRaisesRegex(ReleaseError, "libc6-dev:amd64 is locked already"):
