@@ -75,15 +75,9 @@ release_file() {  # kind suffix [platform]
 
 # Both programs, installed in root, print exactly tests/expected/.
 run_programs() {  # root
-    if "${release_program[@]}" run-programs --help > /dev/null 2>&1; then
-        "${release_program[@]}" run-programs --root "$1"
-        return
-    fi
-    # TEMPORARY, until the release program's run-programs is merged.
-    for program in kantweg senkweg; do
-        chroot "$1" "/usr/bin/$program" < /dev/null | cmp - "$top/tests/expected/$program.out"
-    done
-    echo "  kantweg and senkweg print exactly tests/expected/"
+    local said
+    said=$("${release_program[@]}" run-programs --root "$1")
+    echo "  $said"
 }
 
 # The checks' own signing key, where the environment names none (RELEASE_SIGNING_KEY or

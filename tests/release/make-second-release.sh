@@ -36,18 +36,8 @@ else
     git clone --quiet "$top" "$source"
 fi
 find "$second" -mindepth 1 -maxdepth 1 ! -name source -exec rm -rf {} +
-if (cd "$source" && "${release_program[0]}" packaging/make_release.py next-release --help > /dev/null 2>&1); then
-    (cd "$source" && "${release_program[0]}" packaging/make_release.py next-release --changelog packaging/changelog) \
-        > "$second/version"
-else
-    # TEMPORARY, until the release program's next-release is merged.
-    version=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)
-    echo "${version%-*}-$((${version##*-} + 1))" > "$second/version"
-    { printf '%s (%s) stable; urgency=medium\n\n  * Rebuilt.\n\n -- %s  %s\n\n' "$name" "$(cat "$second/version")" \
-          "$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Maintainer)" "$(date -u -R)"
-      cat "$source/packaging/changelog"; } > "$second/changelog"
-    mv "$second/changelog" "$source/packaging/changelog"
-fi
+(cd "$source" && "${release_program[0]}" packaging/make_release.py next-release --changelog packaging/changelog) \
+    > "$second/version"
 git -C "$source" -c user.name=Checks -c user.email=checks@example.invalid commit --quiet -am \
     "Package release $(cat "$second/version")"
 echo "The second release, $(cat "$second/version"), built from a clone with one more changelog entry:"
