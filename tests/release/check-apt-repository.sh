@@ -13,6 +13,7 @@ set -euo pipefail
 . "$(dirname "$0")/check_support.sh"
 [ $# -ge 1 ] || fail "Usage: $0 install|changed|other-key [SECOND_RELEASE_DIR]"
 needs_root "it adds the repository in a fresh system and installs from it by chroot"
+needs_network "apt fetches curl into the fresh system"
 # shellcheck source=repository_support.sh
 . "$(dirname "$0")/repository_support.sh"
 key_command=$(readme_command "fetches the key" "^sudo curl .* [\$]REPO/$name\.gpg\$")
