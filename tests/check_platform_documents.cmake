@@ -8,7 +8,7 @@
 # - the README names the oldest Node the npm package says it was tested on;
 # - the newest changelog entry, which every package carries, names each
 #   platform by its title, and no document names a Linux platform by any other.
-#   cmake -DSOURCE_DIR=... -DPACKAGE=kantweg-senkweg -P check_platform_documents.cmake
+#   cmake -DSOURCE_DIR=... -DPACKAGE=kantweg-senkweg -DRELEASE_PYTHON=/usr/bin/python3 -P check_platform_documents.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/platforms.cmake)
 set(problems "")
@@ -50,11 +50,13 @@ endforeach()
 list(SORT by_length ORDER DESCENDING)
 list(TRANSFORM by_length REPLACE "^[0-9][0-9][0-9][0-9]" "")
 
-# The newest changelog entry: its lines up to its maintainer line. The older
-# ones tell of their own releases, and stay as they were written.
-file(READ ${SOURCE_DIR}/packaging/changelog changelog)
-string(FIND "${changelog}" "\n -- " end)
-string(SUBSTRING "${changelog}" 0 ${end} newest_entry)
+# The newest changelog entry, as the release program reads it by python3-debian.
+# The older ones tell of their own releases, and stay as they were written.
+execute_process(COMMAND ${RELEASE_PYTHON} ${SOURCE_DIR}/packaging/make_release.py changelog-entry
+                OUTPUT_VARIABLE newest_entry RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "The newest entry of packaging/changelog cannot be read, as the line above says.")
+endif()
 one_line("${newest_entry}" newest_entry_line)
 foreach(title ${titles})
     string(FIND "${newest_entry_line}" "${title}" at)

@@ -9,7 +9,7 @@ from pathlib import Path
 from typing import TypeAlias
 
 from . import (ReleaseError, StrPath, components, debian_commands, debian_packages, debian_tools, facts, lock, manifest,
-               notices, packages, proof, repository, unpacked)
+               notices, packages, proof, release_files, repository, unpacked)
 
 # What runs a subcommand, given its options; it raises where it fails.
 Handler = Callable[[argparse.Namespace], None]
@@ -72,6 +72,31 @@ def _buildinfo(options: argparse.Namespace) -> None:
     print(proof.buildinfo_json(text) if options.entry is None else proof.buildinfo_entry(text, options.entry))
 
 
+def _files(options: argparse.Namespace) -> None:
+    unknown = [kind for kind in options.kind if kind not in release_files.kinds()]
+    if unknown:
+        raise ReleaseError(f"A release holds no files of the kind {' '.join(unknown)}: name one of "
+                           f"{' '.join(release_files.kinds())}")
+    platforms = facts.read_platforms()
+    if options.platform is not None and options.platform not in platforms:
+        raise ReleaseError(f"cmake/platforms.json has no platform {options.platform}: name one of "
+                           f"{' '.join(platforms)}")
+    listed = release_files.read(options.packages, facts.read_package().release)
+    for path in release_files.paths(options.packages, release_files.of(listed, options.kind, options.platform)):
+        print(path)
+
+
+def _check_files(options: argparse.Namespace) -> None:
+    release = facts.read_package().release
+    problems = release_files.problems(options.packages, release)
+    if problems:
+        raise ReleaseError("\n".join(problems) + f"\n{options.packages} is not the release its list "
+                           f"{release_files.list_name(release)} names, as above: make the release again")
+    count = len(release_files.read(options.packages, release))
+    print(f"Each of the {count} files the list names is there with its SHA-256, and nothing else but the list, "
+          "the checksums and their signature.")
+
+
 def _release_commands(commands: Commands) -> None:
     pack = commands.add_parser("pack", help="make one platform's packages of its release tree")
     pack.add_argument("--tree", required=True, help="the platform's release build tree")
@@ -111,6 +136,24 @@ def _release_commands(commands: Commands) -> None:
     verify.add_argument("--repository", help="the folder of its repositories")
     verify.set_defaults(handler=_verify)
 
+    files = commands.add_parser("files", help="print the path of each file of a release's list, one a line: of the "
+                                              "kinds and the platform given")
+    files.add_argument("--packages", required=True, help="the folder of the release's packages")
+    files.add_argument("--kind", nargs="+", default=[], metavar="KIND",
+                       help="only files of these kinds (program-archive deb rpm msi npm web manifests sources "
+                            "bill-of-materials buildinfo key)")
+    files.add_argument("--platform", help="only files of this platform of cmake/platforms.json")
+    files.set_defaults(handler=_files)
+
+    check_files = commands.add_parser("check-files", help="fail unless a release's folder holds each file of its "
+                                                          "list with its SHA-256, and nothing unlisted")
+    check_files.add_argument("--packages", required=True, help="the folder of the release's packages")
+    check_files.set_defaults(handler=_check_files)
+
+
+def _changelog_entry(options: argparse.Namespace) -> None:
+    print(facts.newest_changelog_entry_text(options.changelog), end="")
+
 
 def _proof_commands(commands: Commands) -> None:
     compare = commands.add_parser("compare", help="fail unless two builds made the same release files")
@@ -130,6 +173,11 @@ def _proof_commands(commands: Commands) -> None:
     buildinfo.add_argument("entry", nargs="?", help="a field (Source-Commit), a package of the build environment "
                                                     "as dpkg names it, or an environment variable")
     buildinfo.set_defaults(handler=_buildinfo)
+
+    changelog_entry = commands.add_parser("changelog-entry", help="print the newest changelog entry, as "
+                                                                  "python3-debian reads it")
+    changelog_entry.add_argument("--changelog", default=facts.CHANGELOG_FILE, help="the changelog (packaging/changelog)")
+    changelog_entry.set_defaults(handler=_changelog_entry)
 
 
 def _notices(options: argparse.Namespace) -> None:

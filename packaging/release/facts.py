@@ -28,6 +28,8 @@ def read_json(path: StrPath) -> Any:
         return json.loads(Path(path).read_text(encoding="utf-8"))
     except OSError as error:
         raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
+    except UnicodeDecodeError as error:
+        raise ReleaseError(f"{path} is no UTF-8 text, and no JSON") from error
     except json.JSONDecodeError as error:
         raise ReleaseError(f"{path} is no JSON: {error}") from error
 
@@ -143,11 +145,16 @@ def _read_newest_changelog_block(path: StrPath) -> debian.changelog.ChangeBlock:
             changelog = debian.changelog.Changelog(file, max_blocks=1, strict=True)
     except OSError as error:
         raise ReleaseError(f"{path} cannot be read: {error.strerror}") from error
-    except debian.changelog.ChangelogParseError as error:
+    except (debian.changelog.ChangelogParseError, UnicodeDecodeError) as error:
         raise ReleaseError(f"{path} is no Debian changelog: {error}") from error
     if len(changelog) == 0:
         raise ReleaseError(f"{path} has no entry")
     return changelog[0]
+
+
+def newest_changelog_entry_text(path: StrPath = CHANGELOG_FILE) -> str:
+    """The newest changelog entry as it stands, from its first line to its maintainer's."""
+    return str(_read_newest_changelog_block(path)).rstrip("\n") + "\n"
 
 
 def read_package(path: StrPath = PACKAGE_FILE, changelog_path: StrPath = CHANGELOG_FILE) -> Package:
@@ -335,10 +342,9 @@ class Program:
 
 @dataclasses.dataclass(frozen=True)
 class TreeRecord:
-    """What one platform's packaging made, which the release's later steps read: its files in
-    the release and its programs as the packages hold them, stripped, with their checksums."""
+    """What one platform's packaging left in its tree for the release's later steps: its programs
+    as the packages hold them, stripped, with their checksums (its files are in the release's list)."""
     platform: str
-    files: tuple[str, ...]
     programs: tuple[Program, ...]
 
 
@@ -356,10 +362,9 @@ def read_tree_record(tree: StrPath) -> TreeRecord:
         raise ReleaseError(f"{path} is missing: make that tree's packages first (its target packages)")
     record = read_json(path)
     where = str(path)
-    files = texts_field(record, "files", where)
     programs = record.get("programs")
-    if not files or not isinstance(programs, list) or not programs:
-        raise ReleaseError(f"{path} names no file or no program")
-    return TreeRecord(platform=text_field(record, "platform", where), files=tuple(files),
+    if not isinstance(programs, list) or not programs:
+        raise ReleaseError(f"{path} names no program: make that tree's packages again (its target packages)")
+    return TreeRecord(platform=text_field(record, "platform", where),
                       programs=tuple(Program(name=text_field(p, "name", where), sha256=text_field(p, "sha256", where))
                                      for p in programs))

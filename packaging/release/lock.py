@@ -7,14 +7,13 @@ entry of the package release that brings it up to date."""
 
 import dataclasses
 import json
-import re
 import time
 from collections.abc import Iterable, Mapping, Sequence
 from pathlib import Path
 
 import debian.debian_support
 
-from . import ReleaseError, StrPath, debian_tools, facts
+from . import ReleaseError, StrPath, debian_tools, facts, package_release
 
 LOCK_FILE = facts.SOURCE_DIR / "packaging" / "debian-packages.lock.json"
 # The command that brings the lock up to date, as every message that asks for it names it.
@@ -110,32 +109,16 @@ def updated(locked: Mapping[str, LockedPackage], offered: Mapping[str, Sequence[
     return new, sorted(changes)
 
 
-def next_package_release(changelog_version: str, package: facts.Package) -> str:
-    """The version of the next package release: the newest changelog entry's Debian revision plus
-    one, of the package's own version (an entry without a revision is the first package release)."""
-    upstream, _, revision = changelog_version.partition("-")
-    if upstream != package.version or not re.fullmatch(r"[0-9]*", revision):
-        raise ReleaseError(f"The newest changelog entry is of version {changelog_version}, not of "
-                           f"{package.version} or {package.version}-N: the lock's entry goes after one of this version")
-    return f"{package.version}-{int(revision or 1) + 1}"
-
-
-
-
-def changelog_entry(package: facts.Package, version: str, changes: Iterable[tuple[str, str, str]],
-                    titles: Iterable[str], libraries: Iterable[facts.Library], when: float) -> str:
-    """The changelog entry of a rebuild with the changed packages, naming the library of each
-    that libraries holds (pattern, name), every platform by its title, and the maintainer."""
+def rebuild_changes(changes: Iterable[tuple[str, str, str]], titles: Iterable[str],
+                    libraries: Iterable[facts.Library]) -> list[str]:
+    """The changelog lines of a rebuild with the changed packages, naming the library of each that
+    libraries holds (pattern, name), and every platform by its title."""
     items = []
     for name, _, new in changes:
         library = next((entry.name for entry in libraries if entry.packages.search(name)), None)
         items.append(f"    - {f'{library}: ' if library else ''}{name} {new}")
-    platforms = "".join(f"    - {title}\n" for title in titles)
-    return (f"{package.name} ({version}) stable; urgency=medium\n\n"
-            f"  * Rebuilt with the newest Debian packages, for:\n{platforms}"
-            "  * The Debian packages it is built with that changed, at their new versions:\n"
-            + "\n".join(items) + "\n\n"
-            f" -- {package.maintainer}  {time.strftime('%a, %d %b %Y %H:%M:%S +0000', time.gmtime(when))}\n\n")
+    return ["  * Rebuilt with the newest Debian packages, for:", *(f"    - {title}" for title in titles),
+            "  * The Debian packages it is built with that changed, at their new versions:", *items]
 
 
 def offered_versions(locked: Mapping[str, LockedPackage]) -> dict[str, list[str]]:
@@ -222,18 +205,12 @@ def update(lock_path: StrPath = LOCK_FILE, changelog_path: StrPath = facts.CHANG
     new, changes = updated(locked, offered_versions(locked))
     if not changes:
         return changes
-    package = package or facts.read_package()
-    try:
-        changelog = Path(changelog_path).read_text(encoding="utf-8")
-    except OSError as error:
-        raise ReleaseError(f"{changelog_path} cannot be read: {error.strerror}") from error
-    newest = re.match(rf"{re.escape(package.name)} \(([^)]+)\) ", changelog)
-    if not newest:
-        raise ReleaseError(f"{changelog_path} does not begin with an entry of {package.name}")
+    package = package or facts.read_package(changelog_path=changelog_path)
+    newest = facts.read_newest_changelog_entry(package, changelog_path)
     if titles is None:
         titles = [platform.title for platform in facts.read_platforms().values()]
-    entry = changelog_entry(package, next_package_release(newest.group(1), package), changes, titles,
-                            facts.read_libraries(), time.time() if when is None else when)
+    lines = rebuild_changes(changes, titles, facts.read_libraries())
     Path(lock_path).write_text(lock_text(new), encoding="utf-8")
-    Path(changelog_path).write_text(entry + changelog, encoding="utf-8")
+    package_release.add_entry(changelog_path, package, package_release.next_package_release(newest.version, package),
+                              lines, time.time() if when is None else when)
     return changes

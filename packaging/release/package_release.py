@@ -1,16 +1,27 @@
 """The next package release: a rebuild of the same version that reaches users as an upgrade,
 made by one more entry at the top of the changelog, written by python3-debian's Changelog."""
 
+import re
 import time
 from collections.abc import Sequence
 from pathlib import Path
 
 import debian.changelog
 
-from . import ReleaseError, StrPath, facts, lock
+from . import ReleaseError, StrPath, facts
 
 # What the entry of a rebuild says where nothing else changed.
 REBUILD_CHANGE = "Rebuilt from the same sources, as the next package release."
+
+
+def next_package_release(changelog_version: str, package: facts.Package) -> str:
+    """The version of the next package release: the newest changelog entry's Debian revision plus
+    one, of the package's own version (an entry without a revision is the first package release)."""
+    upstream, _, revision = changelog_version.partition("-")
+    if upstream != package.version or not re.fullmatch(r"[0-9]*", revision):
+        raise ReleaseError(f"The newest changelog entry is of version {changelog_version}, not of "
+                           f"{package.version} or {package.version}-N: the next entry goes after one of this version")
+    return f"{package.version}-{int(revision or 1) + 1}"
 
 
 def _read_changelog(path: StrPath) -> debian.changelog.Changelog:
@@ -42,6 +53,6 @@ def next_release(path: StrPath, change: str = REBUILD_CHANGE, when: float | None
     """Adds the entry of the next package release, saying change, to the changelog in path, whose
     newest entry must be of the programs' version in package_file; returns its version."""
     package = facts.read_package(package_file, path)
-    version = lock.next_package_release(package.package_version, package)
+    version = next_package_release(package.package_version, package)
     add_entry(path, package, version, [f"  * {change}"], time.time() if when is None else when)
     return version

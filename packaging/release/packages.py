@@ -4,7 +4,7 @@ at its top; a Debian package for each of the platform's Debian architectures, al
 same programs; its RPM package; and for the WebAssembly programs their npm package (npm.py).
 Each holds the programs stripped, their manual pages, the README and the notices, but the
 WebAssembly archive, which goes without the pages. What it made it records in the tree for the
-release's later steps."""
+release's later steps, and its files in the release's list."""
 
 import hashlib
 import shutil
@@ -14,11 +14,12 @@ from typing import TypeVar
 
 import debian.deb822
 
-from . import ReleaseError, StrPath, facts, msi, templates, windows_manifests
+from . import ReleaseError, StrPath, facts, msi, release_files, templates, windows_manifests
 from . import npm as npm_package
 from .checksums import sha256
 from .commands import run
 from .facts import Component, Package, Platform
+from .release_files import ReleaseFile
 from .reproducible import entries, epoch_setting, normalise_modes, pack_folder, set_times, source_date_epoch
 
 PACKAGING_DIR = facts.SOURCE_DIR / "packaging"
@@ -111,7 +112,7 @@ def _debian_packages(package: Package, platform: Platform, stage: Path, system_r
 
 
 def _rpm_package(package: Package, platform: Platform, stage: Path, system_root: Path, notices: Path,
-                 components: Sequence[Component], output: Path, epoch: int) -> list[str]:
+                 components: Sequence[Component], output: Path, epoch: int) -> str:
     rpm_docs = stage / "rpm-docs"
     _copy(facts.SOURCE_DIR / "README.md", rpm_docs / "README.md")
     _copy(PACKAGING_DIR / "copyright", rpm_docs / "copyright")
@@ -133,7 +134,7 @@ def _rpm_package(package: Package, platform: Platform, stage: Path, system_root:
         "--define", "_buildhost reproducible", "--define", "use_source_date_epoch_as_buildtime 1",
         "--define", "clamp_mtime_to_source_date_epoch 1", recipe,
         env={"LC_ALL": "C", "TZ": "UTC", **epoch_setting(epoch)})
-    return [f"{package.release}.{platform.rpm}.rpm"]
+    return f"{package.release}.{platform.rpm}.rpm"
 
 
 Kinds = TypeVar("Kinds", tuple[str, ...], str)
@@ -163,9 +164,10 @@ def _web_zip(package: Package, web_page: StrPath, notices: Path, stage: Path, ou
 
 
 def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: str = "cmake",
-         npm: str | None = None, web_page: StrPath | None = None) -> list[str]:
+         npm: str | None = None, web_page: StrPath | None = None) -> list[ReleaseFile]:
     """Makes the platform's packages of the release tree in output, with the cmake that built it;
-    given npm, the tree's WebAssembly programs' npm package too, and given their web page, its zip."""
+    given npm, the tree's WebAssembly programs' npm package too, and given their web page, its zip.
+    Puts them into the release's list in output, in place of the platform's earlier ones."""
     epoch = source_date_epoch()
     package = facts.read_package()
     platforms = facts.read_platforms()
@@ -183,6 +185,9 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
     shutil.rmtree(stage, ignore_errors=True)
     output.mkdir(parents=True, exist_ok=True)
 
+    def made(kind: str, path: str, architecture: str = platform.processor) -> ReleaseFile:
+        return release_files.made(output, kind, path, platform.name, architecture)
+
     archive = f"{package.release}-{platform.archive}"
     # The WebAssembly programs' archive is for any WASI runtime on any system, where man may not be
     # had: their manual pages go with the npm package, whose man field installs them.
@@ -191,22 +196,24 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
     programs = tuple(facts.Program(program.name, sha256(program))
                      for program in sorted((stage / archive / "bin").iterdir(), key=lambda program: program.name))
     _pack_archive(stage, archive, platform.archive_format, output, epoch)
-    files = [f"{archive}.{platform.archive_format}"]
+    files = [made("program-archive", f"{archive}.{platform.archive_format}")]
     if "msi" in platform.extra_outputs and all(_tool_or_note(tool, "msi", msi.TOOLS_NOTE) for tool in msi.TOOLS):
         # Of the very files the zip holds, staged at the release's time. The manifests hold no program.
         names = [program.name for program in programs]
-        files.append(f"{archive}.msi")
-        codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / files[-1], epoch,
+        installer = f"{archive}.msi"
+        codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / installer, epoch,
                          windows_manifests.download_url())
+        files.append(made("msi", installer))
         if {"winget", "scoop"} <= set(platform.extra_outputs):
-            windows_manifests.write(package, output, files[-1], codes, files[0], names)
+            files += [made("manifests", manifest)
+                      for manifest in windows_manifests.write(package, output, installer, codes, files[0].path, names)]
     if npm:
         npm_install = stage / "npm-install"
         _install(cmake, tree, ["programs", "manuals"], prefix=npm_install, epoch=epoch)
-        files.append(npm_package.pack(package, npm_install, facts.SOURCE_DIR / "README.md", notices, stage / "npm",
-                                      output, npm))
+        files.append(made("npm", npm_package.pack(package, npm_install, facts.SOURCE_DIR / "README.md", notices,
+                                                  stage / "npm", output, npm)))
     if web_page:
-        files.append(_web_zip(package, web_page, notices, stage / "web", output, epoch))
+        files.append(made("web", _web_zip(package, web_page, notices, stage / "web", output, epoch)))
 
     debian_architectures = _tool_or_note("dpkg-deb", platform.debian, "No Debian package is made: that needs dpkg-deb.")
     rpm_architecture = _tool_or_note("rpmbuild", platform.rpm, "No RPM package is made: that needs Debian's rpm.")
@@ -219,8 +226,11 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
                  if page.suffix == ".1"]
         run("gzip", "-9n", *pages)
         if debian_architectures:
-            files += _debian_packages(package, platform, stage, system_root, notices, components, output, epoch)
+            debs = _debian_packages(package, platform, stage, system_root, notices, components, output, epoch)
+            files += [made("deb", deb, architecture) for deb, architecture in zip(debs, platform.debian)]
         if rpm_architecture:
-            files += _rpm_package(package, platform, stage, system_root, notices, components, output, epoch)
-    facts.write_tree_record(tree, facts.TreeRecord(platform=platform.name, files=tuple(files), programs=programs))
+            files.append(made("rpm", _rpm_package(package, platform, stage, system_root, notices, components, output,
+                                                  epoch), platform.rpm))
+    facts.write_tree_record(tree, facts.TreeRecord(platform=platform.name, programs=programs))
+    release_files.replace(output, package.release, lambda file: file.platform == platform.name, files)
     return files

@@ -1,6 +1,6 @@
 """The reproducibility proof's comparisons: two builds of one commit must have made the same
-release files, none of which holds a path either was built in, with a checksum file that names
-every other file; and where a build environment differs from the one a release records, by name."""
+release files, none of which holds a path either was built in, each as the release's list and
+checksums name it; and where a build environment differs from the one a release records, by name."""
 
 import filecmp
 import json
@@ -11,8 +11,8 @@ from pathlib import Path
 
 import debian.deb822
 
-from . import ReleaseError, StrPath
-from .checksums import sha256, sha256sums
+from . import ReleaseError, StrPath, facts, release_files
+from .checksums import sha256
 from .commands import call, run, run_bytes
 from .debian_tools import build_environment
 
@@ -80,23 +80,32 @@ def _holding(folder: Path, paths: Iterable[Path]) -> list[Path]:
             if file.is_file() and not file.is_symlink() and any(needle in file.read_bytes() for needle in needles)]
 
 
-def compare(first_name: StrPath, second_name: StrPath) -> list[tuple[str, int, str]]:
-    """Fails unless the release files in first and second are the same bytes, none holds either
-    folder's path (each build's tree is the folder two levels above its release), and the
-    checksum file holds every other file's checksum. Returns the files with sizes and checksums."""
+def compare(first_name: StrPath, second_name: StrPath, release: str | None = None) -> list[tuple[str, int, str]]:
+    """Fails unless the releases in first and second (of this tree's package, unless release names
+    another) are the same bytes, each as its list and checksums say, with nothing unlisted, and
+    none of their files holds either folder's path (each build's tree is the folder two levels
+    above its release). Returns the files with sizes and checksums."""
     first, second = Path(first_name).resolve(), Path(second_name).resolve()
-    names = sorted(entry.name for entry in first.iterdir())
-    if not names:
+    release = release or facts.read_package().release
+    if not (first / release_files.list_name(release)).exists():
         raise ReleaseError(f"{first} holds no release: make it first with cmake --workflow --preset packages")
-    second_names = sorted(entry.name for entry in second.iterdir())
-    differing = sorted(set(names) ^ set(second_names))
-    differing += [name for name in sorted(set(names) & set(second_names))
-                  if not filecmp.cmp(first / name, second / name, shallow=False)]
+    names = sorted({file.path for folder in (first, second) if (folder / release_files.list_name(release)).exists()
+                    for file in release_files.read(folder, release)}
+                   | {name for name in release_files.unlisted_names(release)
+                      for folder in (first, second) if (folder / name).exists()})
+    differing = [name for name in names if not (first / name).is_file() or not (second / name).is_file()
+                 or not filecmp.cmp(first / name, second / name, shallow=False)]
     if differing:
         if shutil.which("diffoscope"):
             shown = call("diffoscope", first, second)
             print(shown.out, shown.err, sep="", flush=True)
         raise ReleaseError("The two builds made different release files: " + ", ".join(differing))
+    if not (first / release_files.checksums_name(release)).exists():
+        raise ReleaseError(f"{first} holds no {release_files.checksums_name(release)}: make the release again")
+    for folder in (first, second):
+        found = release_files.problems(folder, release)
+        if found:
+            raise ReleaseError(f"{folder} and its list differ: " + "; ".join(found))
 
     with tempfile.TemporaryDirectory() as work:
         for name in names:
@@ -105,13 +114,4 @@ def compare(first_name: StrPath, second_name: StrPath) -> list[tuple[str, int, s
         if holding:
             raise ReleaseError("These files hold the path they were built in: "
                                + ", ".join(str(Path(file).relative_to(work)) for file in holding))
-
-    checksums = [name for name in names if name.endswith("-SHA256SUMS")]
-    if len(checksums) != 1:
-        raise ReleaseError(f"{first} must hold one checksum file, and holds {len(checksums)}")
-    # The checksums' signature, of a signed release, is made of them, after them.
-    taken = {name: sha256(first / name) for name in names}
-    expected = sha256sums(first, [name for name in names if name not in (checksums[0], f"{checksums[0]}.sig")], taken)
-    if (first / checksums[0]).read_text(encoding="utf-8") != expected:
-        raise ReleaseError(f"{checksums[0]} does not hold the checksum of every other file.")
-    return [(name, (first / name).stat().st_size, taken[name]) for name in names]
+    return [(name, (first / name).stat().st_size, sha256(first / name)) for name in names]

@@ -21,7 +21,7 @@ from urllib.parse import urlsplit
 
 import debian.deb822
 
-from . import ReleaseError, StrPath, facts, signing
+from . import ReleaseError, StrPath, facts, release_files, signing
 from .commands import run
 from .reproducible import entries, set_times, source_date_epoch
 
@@ -138,11 +138,6 @@ def make(name: str, packages: Iterable[Path], folder_name: StrPath, signer: sign
     set_times(folder, epoch)
 
 
-def packages_in(folder: StrPath) -> list[Path]:
-    """The Debian and RPM packages in folder."""
-    return sorted(path for path in Path(folder).iterdir() if path.name.endswith((".deb", ".rpm")))
-
-
 def _settings_signer(epoch: int, url_needed: bool) -> signing.Signer:
     """The settings' Signer, where they name a key (and the repositories' address, where it is needed)."""
     signer = signing.from_settings(epoch)
@@ -168,17 +163,30 @@ def renew_signed_rpm_index(folder_name: StrPath) -> None:
 
 
 def make_signed(packages_dir: StrPath, folder: StrPath) -> None:
-    """The RPM packages in packages_dir signed in place, and the repositories of its packages in
-    folder, by the settings' key, at their address; without either, an error that says so."""
+    """The RPM packages of the release's list in packages_dir signed in place, and the
+    repositories of its packages in folder, by the settings' key, at their address; without
+    either, an error that says so. The list, and the checksums where there are any, follow."""
     epoch = source_date_epoch()
     signer = _settings_signer(epoch, url_needed=True)
     url = os.environ[URL_SETTING]
-    name = facts.read_package().name
+    package = facts.read_package()
+    listed = release_files.read(packages_dir, package.release)
     with signer:
-        found = packages_in(packages_dir)
-        signer.sign_rpms([path for path in found if path.name.endswith(".rpm")])
-        make(name, found, folder, signer, url, epoch)
-        verify(name, folder, signer.key.fingerprint)
+        rpms = release_files.of(listed, ["rpm"])
+        signer.sign_rpms(release_files.paths(packages_dir, rpms))
+        listed = release_files.replace(packages_dir, package.release, lambda file: file.kind == "rpm",
+                                       [file.taken_again(packages_dir) for file in rpms])
+        checksums = Path(packages_dir) / release_files.checksums_name(package.release)
+        if checksums.exists():
+            checksums.write_text(release_files.checksums_text(packages_dir, package.release, listed),
+                                 encoding="utf-8")
+            signature = Path(packages_dir) / release_files.signature_name(package.release)
+            if signature.exists():
+                signature.unlink()
+                signer.detach_sign(checksums, signature)
+        make(package.name, release_files.paths(packages_dir, release_files.of(listed, ["deb", "rpm"])), folder,
+             signer, url, epoch)
+        verify(package.name, folder, signer.key.fingerprint)
 
 
 def verify(name: str, folder_name: StrPath, fingerprint: str) -> None:

@@ -8,17 +8,18 @@ import json
 import time
 import uuid
 from collections.abc import Iterable, Sequence
-from pathlib import Path
 from typing import Any
 
-from . import StrPath
-from .checksums import sha256
+from . import release_files
 from .debian_tools import build_environment
 from .facts import Component, Package, TreeRecord
+from .release_files import ReleaseFile
 
 # The serial number is derived from the release's files, in this namespace, so that the same
 # release gives the same bill.
 SERIAL_NAMESPACE = uuid.NAMESPACE_URL
+# The kinds of file that hold a platform's programs.
+PROGRAM_KINDS = ("program-archive", "deb", "rpm", "msi", "npm", "web")
 
 
 def debian_purl(package: str, version: str) -> str:
@@ -57,13 +58,14 @@ def _object(members: Iterable[tuple[str, str]]) -> str:
     return "{" + ", ".join(f"{_dumps(key)}: {value}" for key, value in members) + "}"
 
 
-def bill_of_materials(package: Package, packages_dir: StrPath, files: Sequence[str],
+def bill_of_materials(package: Package, files: Sequence[ReleaseFile],
                       platforms: Sequence[tuple[str, Sequence[Component], TreeRecord]], buildinfo_text: str,
                       epoch: int) -> str:
-    """The bill's text. files are the release's other files in packages_dir, in order;
-    platforms are (name, components, tree record) of each platform, in the table's order."""
-    components = [{"type": "file", "bom-ref": name, "name": name, "hashes": _hashes(sha256(Path(packages_dir) / name))}
-                  for name in files]
+    """The bill's text. files are the release's other files, as its list has them; platforms are
+    (name, components, tree record) of each platform, in the table's order."""
+    files = sorted(files, key=lambda file: file.path)
+    components = [{"type": "file", "bom-ref": file.path, "name": file.path, "hashes": _hashes(file.sha256)}
+                  for file in files]
     dependencies: list[dict[str, Any]] = []
     for name, libraries, record in platforms:
         program_refs = []
@@ -75,7 +77,8 @@ def bill_of_materials(package: Package, packages_dir: StrPath, files: Sequence[s
                                "components": [_library(program_ref, library) for library in libraries]})
             program_refs.append(program_ref)
         # Each of the platform's packages holds its programs.
-        dependencies += [{"ref": file, "dependsOn": program_refs} for file in record.files]
+        dependencies += [{"ref": file.path, "dependsOn": program_refs}
+                         for file in release_files.of(files, PROGRAM_KINDS, platform=name)]
     environment = [{"type": "application", "bom-ref": f"build-environment/{name}", "name": name, "version": version,
                     "purl": debian_purl(name, version)} for name, version in build_environment(buildinfo_text)]
 

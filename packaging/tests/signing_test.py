@@ -12,7 +12,7 @@ from pathlib import Path
 from typing import Any
 from unittest import mock
 
-from release import ReleaseError, facts, manifest, repository, signing
+from release import ReleaseError, debian_tools, facts, manifest, proof, repository, signing
 
 KEY_CREATED = 1797400000
 EPOCH = 1797465600
@@ -170,11 +170,17 @@ class FindKeyTest(unittest.TestCase):
 class BuildinfoTest(unittest.TestCase):
     def test_a_signing_time_after_the_release_is_recorded_and_no_other(self) -> None:
         package = facts.read_package()
-        later = manifest.buildinfo(package, ["dpkg"], [], EPOCH, EPOCH + 60)
+        commit = "0123456789abcdef" * 2 + "01234567"
+        later = manifest.buildinfo(package, commit, ["dpkg"], [], EPOCH, EPOCH + 60)
         self.assertIn(f'Environment:\n SOURCE_DATE_EPOCH="{EPOCH}"\n RELEASE_SIGNING_TIME="{EPOCH + 60}"\n', later)
+        entries = proof.buildinfo_entries(later)
+        self.assertEqual((entries["Format"], entries["Source"], entries["Version"], entries["Source-Commit"]),
+                         ("1.0", package.name, package.package_version, commit))
+        self.assertEqual(entries["dpkg"], debian_tools.package_facts("dpkg").version)
         for signing_time in (EPOCH, None):
             with self.subTest(signing_time):
-                self.assertNotIn("RELEASE_SIGNING_TIME", manifest.buildinfo(package, ["dpkg"], [], EPOCH, signing_time))
+                self.assertNotIn("RELEASE_SIGNING_TIME",
+                                 manifest.buildinfo(package, commit, ["dpkg"], [], EPOCH, signing_time))
 
 
 class PublishedUrlTest(unittest.TestCase):

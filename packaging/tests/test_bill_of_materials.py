@@ -1,33 +1,34 @@
 """The bill of materials: valid JSON whatever its values hold, every program with the libraries
 inside it, the build environment of the .buildinfo, and the same bill of the same release."""
 
+import dataclasses
 import json
-import tempfile
 import unittest
 from pathlib import Path
 from typing import Any
 
 from release import facts, sbom
+from release.release_files import ReleaseFile
 
 FIXTURES = Path(__file__).parent / "fixtures"
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="m", summary="s", description=(),
                         revision="2")
-RECORD = facts.TreeRecord(platform="linux-x86_64", files=("p-linux-x86_64.tar.gz", "p_amd64.deb"),
+# A manifest holds no program; the bill names it, and no program inside it.
+FILES = [ReleaseFile("program-archive", "linux-x86_64", "x86_64", "p-linux-x86_64.tar.gz", "3" * 64),
+         ReleaseFile("deb", "linux-x86_64", "amd64", "p_amd64.deb", "4" * 64),
+         ReleaseFile("manifests", "linux-x86_64", "x86_64", "manifests/p.yaml", "5" * 64)]
+RECORD = facts.TreeRecord(platform="linux-x86_64",
                           programs=(facts.Program("kantweg", "1" * 64), facts.Program("senkweg", "2" * 64)))
 
 
 class BillOfMaterialsTest(unittest.TestCase):
     def setUp(self) -> None:
-        folder = tempfile.TemporaryDirectory()
-        self.addCleanup(folder.cleanup)
-        self.folder = Path(folder.name)
-        for name in RECORD.files:
-            (self.folder / name).write_bytes(name.encode())
         self.buildinfo = (FIXTURES / "release.buildinfo").read_text(encoding="utf-8")
+        self.files = list(FILES)
 
     def bill(self, components: list[facts.Component]) -> tuple[str, Any]:
-        text = sbom.bill_of_materials(PACKAGE, self.folder, list(RECORD.files),
-                                      [("linux-x86_64", components, RECORD)], self.buildinfo, 1797465600)
+        text = sbom.bill_of_materials(PACKAGE, self.files, [("linux-x86_64", components, RECORD)], self.buildinfo,
+                                      1797465600)
         return text, json.loads(text)
 
     def test_each_program_names_the_libraries_inside_it(self) -> None:
@@ -40,6 +41,9 @@ class BillOfMaterialsTest(unittest.TestCase):
                          ("GNU C Library (crt1.o, crti.o, crtn.o, libc.a)", "2.36-9+deb12u15",
                           [{"expression": "LGPL-2.1-or-later"}], "pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64"))
         self.assertEqual(bill["dependencies"][1], {"ref": "p_amd64.deb", "dependsOn": [p["bom-ref"] for p in programs]})
+        self.assertEqual([d["ref"] for d in bill["dependencies"]], ["p-linux-x86_64.tar.gz", "p_amd64.deb"])
+        files = [(c["name"], c["hashes"][0]["content"]) for c in bill["components"] if c["type"] == "file"]
+        self.assertEqual(files, [(file.path, file.sha256) for file in sorted(FILES, key=lambda file: file.path)])
         self.assertEqual(bill["metadata"]["timestamp"], "2026-12-17T00:00:00Z")
         # The release is of a package release, its programs of their own version.
         self.assertEqual((bill["metadata"]["component"]["version"], programs[0]["version"]), ("1.0.0-2", "1.0.0"))
@@ -57,14 +61,14 @@ class BillOfMaterialsTest(unittest.TestCase):
                               license="MIT", package="p", package_version="1:2", source="s", source_version="1",
                               copyright="/c")
         _, bill = self.bill([odd])
-        self.assertEqual(bill["components"][2]["components"][0]["name"], odd.name)
-        self.assertEqual(bill["components"][2]["components"][0]["purl"], "pkg:deb/debian/p@1%3A2")
+        self.assertEqual(bill["components"][len(FILES)]["components"][0]["name"], odd.name)
+        self.assertEqual(bill["components"][len(FILES)]["components"][0]["purl"], "pkg:deb/debian/p@1%3A2")
 
     def test_the_same_release_gives_the_same_bill_and_another_another_serial(self) -> None:
         components = facts.read_components(FIXTURES / "bundled_components.tsv")
         first, bill = self.bill(components)
         self.assertEqual(self.bill(components)[0], first)
-        (self.folder / RECORD.files[0]).write_bytes(b"another archive")
+        self.files[0] = dataclasses.replace(self.files[0], sha256="6" * 64)
         self.assertNotEqual(self.bill(components)[1]["serialNumber"], bill["serialNumber"])
 
 

@@ -57,7 +57,8 @@ class PlatformsTest(TemporaryFiles):
         for platform in platforms.values():
             with self.subTest(platform.name):
                 self.assertTrue(platform.title and platform.archive)
-        self.assertEqual(platforms["linux-armel"].debian, ("armhf", "armel"))
+        self.assertEqual((platforms["linux-armel"].debian, platforms["linux-armel"].processor),
+                         (("armhf", "armel"), "arm"))
         self.assertEqual(platforms["windows"].rpm, "")
         self.assertEqual((platforms["windows"].archive_format, platforms["wasm32-wasi"].extra_outputs),
                          ("zip", ("npm", "web")))
@@ -146,8 +147,7 @@ class ChangelogTest(TemporaryFiles):
 
 class TreeRecordTest(TemporaryFiles):
     def test_a_record_reads_back_as_written(self) -> None:
-        record = facts.TreeRecord(platform="linux-x86_64", files=("a.tar.gz", "a.deb"),
-                                  programs=(facts.Program("kantweg", "00" * 32),))
+        record = facts.TreeRecord(platform="linux-x86_64", programs=(facts.Program("kantweg", "00" * 32),))
         facts.write_tree_record(self.folder.name, record)
         self.assertEqual(facts.read_tree_record(self.folder.name), record)
 
@@ -155,7 +155,7 @@ class TreeRecordTest(TemporaryFiles):
         with self.assertRaisesRegex(ReleaseError, "make that tree's packages first"):
             facts.read_tree_record(self.folder.name)
         self.write(facts.RECORD_NAME, json.dumps({"platform": "p", "files": [], "programs": []}))
-        with self.assertRaisesRegex(ReleaseError, "names no file or no program"):
+        with self.assertRaisesRegex(ReleaseError, "names no program: make that tree.s packages again"):
             facts.read_tree_record(self.folder.name)
 
 

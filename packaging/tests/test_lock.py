@@ -12,7 +12,7 @@ from unittest import mock
 
 import debian.changelog
 
-from release import ReleaseError, debian_tools, facts, lock
+from release import ReleaseError, debian_tools, facts, lock, package_release
 
 FIXTURES = Path(__file__).parent / "fixtures"
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="Example Maintainers <m@example.org>",
@@ -207,30 +207,32 @@ class PackageReleaseTest(unittest.TestCase):
         cases = [("1.0.0", "1.0.0-2"), ("1.0.0-1", "1.0.0-2"), ("1.0.0-9", "1.0.0-10")]
         for newest, following in cases:
             with self.subTest(newest):
-                self.assertEqual(lock.next_package_release(newest, PACKAGE), following)
+                self.assertEqual(package_release.next_package_release(newest, PACKAGE), following)
 
     def test_an_entry_of_another_version_or_revision_is_refused(self) -> None:
         for newest in ("0.9.0-3", "1.0.0-1a", "1.0.0-1-2", "1.0.0~rc1"):
             with self.subTest(newest):
                 with self.assertRaisesRegex(ReleaseError, f"version {re.escape(newest)}, not of 1.0.0"):
-                    lock.next_package_release(newest, PACKAGE)
+                    package_release.next_package_release(newest, PACKAGE)
 
     def test_the_entry_names_each_library_with_its_new_version_and_every_platform(self) -> None:
         libraries = [facts.Library("glibc", "GNU C Library", "LGPL-2.1-or-later", re.compile("^libc6-dev")),
                      facts.Library("gcc-12", "GCC runtime libraries", "GPL-3.0-or-later", re.compile("^libstdc"))]
         changes = [("binutils-x86-64-linux-gnu", "2.40-2", "2.40-3"),
                    ("libc6-dev:amd64", "2.36-9+deb12u14", "2.36-9+deb12u15")]
-        text = lock.changelog_entry(PACKAGE, "1.0.0-2", changes, ["Linux on x86-64", "Windows, 64-bit"], libraries,
-                                    WHEN)
-        entry = debian.changelog.Changelog(text, strict=True)[0]
+        changelog = Path(tempfile.mkdtemp()) / "changelog"
+        self.addCleanup(shutil.rmtree, changelog.parent)
+        shutil.copyfile(FIXTURES / "changelog", changelog)
+        package_release.add_entry(changelog, PACKAGE, "1.0.0-2", lock.rebuild_changes(
+            changes, ["Linux on x86-64", "Windows, 64-bit"], libraries), WHEN)
+        entry = debian.changelog.Changelog(changelog.read_text(encoding="utf-8"), strict=True)[0]
         self.assertEqual((entry.package, str(entry.version), entry.distributions, entry.urgency),
                          ("kantweg-senkweg", "1.0.0-2", "stable", "medium"))
         self.assertEqual((entry.author, entry.date), (PACKAGE.maintainer, "Wed, 16 Dec 2026 00:00:00 +0000"))
-        lines = [line.strip() for line in entry.changes() if line.strip()]
-        self.assertIn("- GNU C Library: libc6-dev:amd64 2.36-9+deb12u15", lines)
-        self.assertIn("- binutils-x86-64-linux-gnu 2.40-3", lines)
-        self.assertIn("- Linux on x86-64", lines)
-        self.assertIn("- Windows, 64-bit", lines)
+        self.assertEqual([line for line in entry.changes() if line], [
+            "  * Rebuilt with the newest Debian packages, for:", "    - Linux on x86-64", "    - Windows, 64-bit",
+            "  * The Debian packages it is built with that changed, at their new versions:",
+            "    - binutils-x86-64-linux-gnu 2.40-3", "    - GNU C Library: libc6-dev:amd64 2.36-9+deb12u15"])
 
 
 class UpdateTest(Folder):

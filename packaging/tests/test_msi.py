@@ -13,8 +13,7 @@ import unittest.mock
 import uuid
 from pathlib import Path
 
-from release import ReleaseError, commands, facts, msi, packages, proof
-from release.checksums import sha256sums
+from release import ReleaseError, commands, facts, msi, packages, proof, release_files
 from release.reproducible import set_times
 
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="The Maintainers <m@example.org>",
@@ -173,12 +172,15 @@ class InstallerTest(unittest.TestCase):
                 packages = top / build / "build" / "packages"
                 packages.mkdir(parents=True)
                 msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, packages / "p.msi", EPOCH)
-                (packages / "p-SHA256SUMS").write_text(sha256sums(packages, ["p.msi"]), encoding="utf-8")
+                listed = [release_files.made(packages, "msi", "p.msi")]
+                release_files.write(packages, "p", listed)
+                (packages / "p-SHA256SUMS").write_text(release_files.checksums_text(packages, "p", listed),
+                                                       encoding="utf-8")
             # diffoscope, where it is installed, shows what differs: not wanted here.
             found = r"hold the path they were built in: p\.msi/files/.*README\.md"
             with unittest.mock.patch("release.proof.shutil.which", return_value=None), \
                     self.assertRaisesRegex(ReleaseError, found):
-                proof.compare(top / "first" / "build" / "packages", top / "second" / "build" / "packages")
+                proof.compare(top / "first" / "build" / "packages", top / "second" / "build" / "packages", "p")
 
     def test_a_tool_that_fails_stops_it_naming_the_tool(self) -> None:
         # Each runs at the release's time, under faketime.

@@ -6,10 +6,11 @@ import os
 import shutil
 import tempfile
 import unittest
+from collections.abc import Callable
 from pathlib import Path
 from unittest import mock
 
-from release import ReleaseError, proof, reproducible
+from release import ReleaseError, proof, release_files, reproducible
 
 FIXTURES = Path(__file__).parent / "fixtures"
 
@@ -51,18 +52,27 @@ class BuildinfoDifferencesTest(unittest.TestCase):
             proof.buildinfo_entries(self.recorded.replace("cmake (= 3.25.1-1)", "cmake (>= 3.25)"))
 
 
+def relist(folder: Path, kinds: dict[str, str]) -> None:
+    """The list and checksums of release "p" of the files named, of the kinds given."""
+    files = [release_files.made(folder, kind, name) for name, kind in kinds.items()]
+    release_files.write(folder, "p", files)
+    (folder / "p-SHA256SUMS").write_text(release_files.checksums_text(folder, "p", files), encoding="utf-8")
+
+
 class CompareTest(unittest.TestCase):
+    kinds = {"p.tar": "program-archive", "p.txt": "key", "manifests/p.yaml": "manifests"}
+
     def setUp(self) -> None:
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.top = Path(folder.name)
-        self.first = self.release("first", {"p.tar": None, "p.txt": b"text\n"})
+        self.first = self.release("first", {"p.tar": None, "p.txt": b"text\n", "manifests/p.yaml": b"a: b\n"})
         self.second = self.top / "second" / "build" / "packages"
         shutil.copytree(self.first, self.second)
 
     def release(self, name: str, files: dict[str, bytes | None]) -> Path:
         folder = self.top / name / "build" / "packages"
-        folder.mkdir(parents=True)
+        (folder / "manifests").mkdir(parents=True)
         for file, content in files.items():
             if content is None:
                 content_dir = self.top / "content"
@@ -71,26 +81,43 @@ class CompareTest(unittest.TestCase):
                 reproducible.pack_folder(content_dir, "p", folder / file, 0)
             else:
                 (folder / file).write_bytes(content)
-        sums = "".join(f"{hashlib.sha256((folder / f).read_bytes()).hexdigest()}  {f}\n" for f in sorted(files))
-        (folder / "p-SHA256SUMS").write_text(sums, encoding="utf-8")
+        relist(folder, self.kinds)
         return folder
 
     def test_the_same_files_pass_with_their_sizes_and_checksums(self) -> None:
-        listed = proof.compare(self.first, self.second)
-        self.assertEqual([name for name, _, _ in listed], ["p-SHA256SUMS", "p.tar", "p.txt"])
-        self.assertEqual(listed[2][1:], (5, hashlib.sha256(b"text\n").hexdigest()))
+        listed = proof.compare(self.first, self.second, "p")
+        self.assertEqual([name for name, _, _ in listed],
+                         ["manifests/p.yaml", "p-SHA256SUMS", "p-files.json", "p.tar", "p.txt"])
+        self.assertEqual(listed[4][1:], (5, hashlib.sha256(b"text\n").hexdigest()))
 
     def test_each_fault_of_the_proof_is_named(self) -> None:
-        cases = [
+        def in_both(fault: Callable[[Path], object]) -> Callable[[], None]:
+            def both() -> None:
+                for folder in (self.first, self.second):
+                    fault(folder)
+            return both
+
+        def built_in_first(folder: Path) -> None:
+            (folder / "p.txt").write_text(f"built in {self.top}/first\n", encoding="utf-8")
+            relist(folder, self.kinds)
+        cases: list[tuple[str, Callable[[], object], str]] = [
             ("a file differs", lambda: (self.second / "p.txt").write_bytes(b"other\n"),
-             "different release files: p.txt"),
-            ("a file is missing", lambda: (self.second / "p.txt").unlink(), "different release files: p.txt"),
-            ("a file holds where it was built", lambda: [
-                (folder / "p.txt").write_text(f"built in {self.top}/first\n", encoding="utf-8")
-                for folder in (self.first, self.second)], "hold the path they were built in: p.txt/p.txt"),
-            ("the checksums are not those of the files", lambda: [
-                (folder / "p-SHA256SUMS").write_text("0  p.txt\n", encoding="utf-8")
-                for folder in (self.first, self.second)], "does not hold the checksum of every other file"),
+             "different release files: p.txt$"),
+            ("a file is missing", lambda: (self.second / "p.txt").unlink(), "different release files: p.txt$"),
+            ("a file in a folder differs", lambda: (self.second / "manifests" / "p.yaml").write_bytes(b"a: c\n"),
+             "different release files: manifests/p.yaml$"),
+            ("a file holds where it was built", in_both(built_in_first),
+             "hold the path they were built in: p.txt/p.txt"),
+            ("a file is not the one listed", in_both(lambda folder: (folder / "p.txt").write_bytes(b"changed\n")),
+             "and its list differ: p.txt: listed with SHA-256 "),
+            ("a file is not listed", in_both(lambda folder: (folder / "p.extra").write_bytes(b"")),
+             "and its list differ: p.extra: not listed"),
+            ("the checksums are not those of the files", in_both(lambda folder: (
+                folder / "p-SHA256SUMS").write_text("0  p.txt\n", encoding="utf-8")),
+             "p-SHA256SUMS: not the checksums of each listed file and of the list"),
+            ("there are no checksums", in_both(lambda folder: (folder / "p-SHA256SUMS").unlink()),
+             "holds no p-SHA256SUMS"),
+            ("there is no list", in_both(lambda folder: (folder / "p-files.json").unlink()), "holds no release"),
         ]
         for name, fault, message in cases:
             with self.subTest(name):
@@ -99,7 +126,7 @@ class CompareTest(unittest.TestCase):
                 # diffoscope, where it is installed, shows what differs: not wanted here.
                 with mock.patch("release.proof.shutil.which", return_value=None), \
                      self.assertRaisesRegex(ReleaseError, message):
-                    proof.compare(self.first, self.second)
+                    proof.compare(self.first, self.second, "p")
 
 
 class PackFolderTest(unittest.TestCase):
