@@ -9,7 +9,8 @@ set -euo pipefail
 . "$(dirname "$0")/check_support.sh"
 [ $# -eq 2 ] || fail "Usage: $0 CHECK SECOND_RELEASE_DIR"
 first=$(release_file msi -win64.msi)
-# The second release's folder holds its packages of x86-64 and Windows alone.
-second=("$2"/*-win64.msi)
-[ -e "${second[0]}" ] || fail "$2 holds no MSI: the fixture second_release makes the second release there"
-RELEASE_MSI=$first SECOND_RELEASE_MSI=${second[0]} exec "$1" "$first" "${second[0]}"
+# The second release's list, read by the release program of its clone, whose changelog names it.
+second=$(packages=$2
+         release_program=("${release_program[0]}" "$2/source/packaging/make_release.py")
+         release_file msi -win64.msi)
+RELEASE_MSI=$first SECOND_RELEASE_MSI=$second exec "$1" "$first" "$second"

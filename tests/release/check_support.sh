@@ -46,24 +46,10 @@ needs_network() {  # what for
 # names them all), one path a line, of one platform where it is given; fails where there is none.
 release_files() {  # kind [platform]
     local listed
-    listed=$(listed_files "$@") ||
+    listed=$("${release_program[@]}" files --packages "$packages" --kind "$1" ${2:+--platform "$2"}) ||
         fail "$packages holds no release: make it with ctest --preset release-checks, which makes it first"
     [ -n "$listed" ] || fail "The release in $packages holds no file of the kind $1${2:+ for $2}"
     echo "$listed"
-}
-listed_files() {  # kind [platform]
-    if "${release_program[@]}" files --help > /dev/null 2>&1; then
-        "${release_program[@]}" files --packages "$packages" --kind "$1" ${2:+--platform "$2"}
-        return
-    fi
-    # TEMPORARY, until the release program's list of its files is merged: the files by their suffix.
-    local -A suffixes=([deb]=.deb [rpm]=.rpm [msi]=.msi [npm]=.tgz [buildinfo]=.buildinfo [key]=-signing-key)
-    [ -e "$packages" ] || return 1
-    for file in "$packages"/*"${suffixes[$1]}"*; do
-        [ -e "$file" ] || continue
-        [ -z "${2:-}" ] || [[ $file == *_amd64.deb || $file == *.x86_64.rpm ]] || continue
-        echo "$file"
-    done
 }
 # The one file of a kind whose name ends with suffix.
 release_file() {  # kind suffix [platform]

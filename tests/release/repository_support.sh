@@ -98,10 +98,12 @@ with_changed_rpm() {  # folder command...
     "$@" "$rpm" > "$work/change.log" 2>&1 || { cat "$work/change.log"; fail "$* $rpm failed"; }
     "${release_program[@]}" repository --renew-rpm-index "$folder" > /dev/null
 }
-# A copy of the release's Debian and RPM packages, in a folder of its own.
+# A copy of the release's Debian and RPM packages, with the release's list of its files beside
+# them, named as its key is, in a folder of its own.
 copied_packages() {  # folder
-    local listed
+    local listed key
     mkdir "$1"
-    listed=$(release_files deb; release_files rpm)
-    while read -r package; do cp "$package" "$1/"; done <<< "$listed"
+    key=$(release_file key -signing-key.fingerprint)
+    listed=$(release_files deb; release_files rpm; echo "${key%-signing-key.fingerprint}-files.json")
+    while read -r file; do cp "$file" "$1/"; done <<< "$listed"
 }
