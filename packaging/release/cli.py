@@ -140,8 +140,7 @@ def _release_commands(commands: Commands) -> None:
                                               "kinds and the platform given")
     files.add_argument("--packages", required=True, help="the folder of the release's packages")
     files.add_argument("--kind", nargs="+", default=[], metavar="KIND",
-                       help="only files of these kinds (program-archive deb rpm msi npm web manifests sources "
-                            "bill-of-materials buildinfo key)")
+                       help="only files of these kinds, as packaging/release-files.schema.json names them")
     files.add_argument("--platform", help="only files of this platform of cmake/platforms.json")
     files.set_defaults(handler=_files)
 
