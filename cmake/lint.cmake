@@ -74,5 +74,5 @@ tracked_files(python_sources *.py)
 run_gate(mypy ${mypy_path} --python-executable /usr/bin/python3 --disallow-untyped-defs --strict-equality
          --warn-unused-ignores --cache-dir ${BUILD_DIR}/mypy_cache ${python_sources})
 run_gate(pyflakes3 ${pyflakes3_path} ${python_sources})
-tracked_files(shell_scripts .ci/*)
+tracked_files(shell_scripts .ci/* tests/release/*.sh)
 run_gate(shellcheck ${shellcheck_path} ${shell_scripts})

@@ -1,11 +1,12 @@
 # Holds BUILDING.md's table of what a packager's build installs to the list
-# that CI checks such an install against (.ci/check-packager-build): the same
-# files below the prefix, each with the same mode.
+# that the packager's build check holds such an install to
+# (tests/release/check-packager-build.sh): the same files below the prefix,
+# each with the same mode.
 #   cmake -DSOURCE_DIR=... -P check_installed_files_document.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Each installed file as "PATH MODE", the path below the prefix, the mode in octal.
-file(STRINGS ${SOURCE_DIR}/.ci/check-packager-build checked_lines REGEX "^-[-rwx]+ \\./usr/")
+file(STRINGS ${SOURCE_DIR}/tests/release/check-packager-build.sh checked_lines REGEX "^-[-rwx]+ \\./usr/")
 set(permissions r w x)
 set(values 4 2 1)
 set(checked "")
@@ -27,7 +28,7 @@ foreach(line ${checked_lines})
     list(APPEND checked "${path} ${mode}")
 endforeach()
 if(NOT checked)
-    message(FATAL_ERROR ".ci/check-packager-build lists no installed file below ./usr/")
+    message(FATAL_ERROR "tests/release/check-packager-build.sh lists no installed file below ./usr/")
 endif()
 
 file(READ ${SOURCE_DIR}/BUILDING.md building)
@@ -44,7 +45,7 @@ if(NOT documented STREQUAL checked)
     list(JOIN checked "\n  " checked)
     list(JOIN documented "\n  " documented)
     message(FATAL_ERROR "BUILDING.md's table of installed files lists\n  ${documented}\n"
-                        "where .ci/check-packager-build checks an install for\n  ${checked}")
+                        "where tests/release/check-packager-build.sh checks an install for\n  ${checked}")
 endif()
 list(LENGTH checked count)
 message(STATUS "BUILDING.md lists the ${count} files a packager's build installs, with their modes")

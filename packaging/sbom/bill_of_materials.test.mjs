@@ -40,10 +40,10 @@ test('the bill of materials is valid CycloneDX 1.6 JSON by its published schema'
     assert.equal(errors, null, JSON.stringify(errors, null, 2));
 });
 
-test('it names every other file of the release but the checksums and their signature, with its SHA-256', () => {
+test('it names every other file of the release but the checksums, their signature and the list of files, with its SHA-256', () => {
     const named = bom.components.filter((c) => c.type === 'file')
         .map((c) => [c.name, c.hashes.find((h) => h.alg === 'SHA-256').content]);
-    const expected = releaseFiles.filter((name) => name !== bomFile && !/-SHA256SUMS(\.sig)?$/.test(name))
+    const expected = releaseFiles.filter((name) => name !== bomFile && !/-(SHA256SUMS(\.sig)?|files\.json)$/.test(name))
         .map((name) => [name, createHash('sha256').update(readFileSync(join(releaseDir, name))).digest('hex')]);
     assert.deepEqual(named, expected);
 });

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the npm package of build/packages with npm install -g, without the
+# Installs the release's npm package with npm install -g, without the
 # network, on a fresh Debian 12 system that mmdebstrap makes with Debian's own
 # nodejs and npm, whose Node must be one the package's engines field admits:
 # its oldest tested. There both commands must print exactly tests/expected/
@@ -7,26 +7,17 @@
 # end of input; into a full device and into a pipe whose reader has gone they
 # must give the report and status 1; and the manual pages must be installed.
 set -euo pipefail
-if [ "$(id -u)" -ne 0 ]; then
-    echo "$0 needs root: it makes a fresh system with mmdebstrap and runs the programs in it by chroot." >&2
-    exit 1
-fi
-top=$(cd "$(dirname "$0")/.." && pwd)
-packages="$top/build/packages"
-shopt -s nullglob
-npm_packages=("$packages"/*.tgz)
-if [ ${#npm_packages[@]} -ne 1 ]; then
-    echo "$packages holds ${#npm_packages[@]} npm packages (*.tgz), not one:" \
-         "make it first with cmake --workflow --preset packages" >&2
-    exit 1
-fi
-package=${npm_packages[0]}
+# shellcheck source=check_support.sh
+. "$(dirname "$0")/check_support.sh"
+needs_root "it runs the installed programs in a fresh system by chroot"
+needs_network "apt fetches Debian's nodejs and npm into the fresh system"
+package=$(release_file npm .tgz)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf --one-file-system "$work"' EXIT
 fail() { echo "  $*" >&2; exit 1; }
 
 root="$work/debian"
-"$top/.ci/make-debian-root" "$root" nodejs npm
+"$top/tests/release/debian-root.sh" "$root" nodejs npm
 node_version=$(chroot "$root" node --version)
 node_version=${node_version#v}
 engines=$(tar -xzOf "$package" package/package.json | chroot "$root" node -p 'JSON.parse(require("fs").readFileSync(0)).engines.node')

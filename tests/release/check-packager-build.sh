@@ -9,11 +9,10 @@
 # a DESTDIR must hold exactly the files listed below, and the programs must
 # print exactly tests/expected/.
 set -euo pipefail
-if [ "$(id -u)" -ne 0 ]; then
-    echo "$0 needs root: it makes a Debian system with mmdebstrap and builds in it with chroot." >&2
-    exit 1
-fi
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=check_support.sh
+. "$(dirname "$0")/check_support.sh"
+needs_root "it builds in a fresh Debian system by chroot"
+needs_network "apt fetches the packager's tools into the fresh system"
 work=$(mktemp -d)
 root="$work/root"
 trap 'umount "$root/proc" 2> /dev/null || true; rm -rf --one-file-system "$work"' EXIT
@@ -103,14 +102,16 @@ check_flags() {  # flags kind pattern
 }
 
 start=$SECONDS
-"$top/.ci/make-debian-root" "$root" cmake ninja-build g++ python3-debian python3-apt
+"$top/tests/release/debian-root.sh" "$root" cmake ninja-build g++ python3-debian python3-apt
 # make, from the same archive, for the last build.
 (cd "$work" && apt-get download --quiet=2 make)
 mount -t proc proc "$root/proc"
 mkdir "$root/src"
 git -C "$top" archive HEAD | tar -x -C "$root/src"
-# The manual pages are dated by the newest entry of the changelog.
-manual_date=$(date -u +%F -d "$(sed -n 's/^ -- .*  //p' "$root/src/packaging/changelog" | head -n 1)")
+# The manual pages are dated by the newest entry of the changelog, as python3-debian reads it.
+manual_date=$(date -u +%F -d "$(/usr/bin/python3 -c 'import sys, debian.changelog
+print(debian.changelog.Changelog(open(sys.argv[1], encoding="utf-8"), max_blocks=1).date)' \
+                                 "$root/src/packaging/changelog")")
 echo "A fresh Debian 12 system with cmake, ninja-build, g++, python3-debian and python3-apt, made in" \
      "$((SECONDS - start)) s, builds the committed tree:"
 packager_build -- -G Ninja
