@@ -1,34 +1,37 @@
 // Checks a release's bill of materials (RELEASE_DIR, by default build/packages):
 // CycloneDX's own validator against its published 1.6 schema, the files it
-// names against the release's files, and its Debian package versions against
+// names against the files the release lists, and its Debian package versions against
 // the release's .buildinfo, as the release program reads it.
 //
 //   npm ci && RELEASE_DIR=... node --test
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { Validation } from '@cyclonedx/cyclonedx-library';
 
 const releaseDir = process.env.RELEASE_DIR ?? fileURLToPath(new URL('../../build/packages', import.meta.url));
-const releaseFiles = readdirSync(releaseDir).sort();
-const only = (suffix) => {
-    const found = releaseFiles.filter((name) => name.endsWith(suffix));
-    assert.equal(found.length, 1, `${releaseDir} must hold one file *${suffix}, and holds ${found.join(', ')}`);
+const releaseProgram = fileURLToPath(new URL('../make_release.py', import.meta.url));
+// The release's files of some kinds, or of all, by their paths in its folder, as its list names them.
+const listed = (...kinds) => execFileSync('/usr/bin/python3',
+    [releaseProgram, 'files', '--packages', releaseDir, ...(kinds.length > 0 ? ['--kind', ...kinds] : [])],
+    { encoding: 'utf8' }).split('\n').filter(Boolean).map((path) => relative(releaseDir, path)).sort();
+const only = (kind) => {
+    const found = listed(kind);
+    assert.equal(found.length, 1, `${releaseDir} must list one file of the kind ${kind}, and lists ${found.join(', ')}`);
     return found[0];
 };
-const bomFile = only('.cdx.json');
+const bomFile = only('bill-of-materials');
 const bomText = readFileSync(join(releaseDir, bomFile), 'utf8');
 const bom = JSON.parse(bomText);
 
 // The .buildinfo's Debian packages, by name, and its build architecture, as the release program,
 // by Debian's Python with python3-debian, reads them.
-const releaseProgram = fileURLToPath(new URL('../make_release.py', import.meta.url));
 const buildinfo = JSON.parse(execFileSync('/usr/bin/python3',
-    [releaseProgram, 'buildinfo', join(releaseDir, only('.buildinfo'))], { encoding: 'utf8' }));
+    [releaseProgram, 'buildinfo', join(releaseDir, only('buildinfo'))], { encoding: 'utf8' }));
 const recorded = new Map(buildinfo.packages);
 const buildArchitecture = buildinfo.fields['Build-Architecture'];
 
@@ -40,11 +43,11 @@ test('the bill of materials is valid CycloneDX 1.6 JSON by its published schema'
     assert.equal(errors, null, JSON.stringify(errors, null, 2));
 });
 
-test('it names every other file of the release but the checksums, their signature and the list of files, with its SHA-256', () => {
+test('it names every other file the release lists, with its SHA-256', () => {
     const named = bom.components.filter((c) => c.type === 'file')
-        .map((c) => [c.name, c.hashes.find((h) => h.alg === 'SHA-256').content]);
-    const expected = releaseFiles.filter((name) => name !== bomFile && !/-(SHA256SUMS(\.sig)?|files\.json)$/.test(name))
-        .map((name) => [name, createHash('sha256').update(readFileSync(join(releaseDir, name))).digest('hex')]);
+        .map((c) => [c.name, c.hashes.find((h) => h.alg === 'SHA-256').content]).sort();
+    const expected = listed().filter((name) => name !== bomFile)
+        .map((name) => [name, createHash('sha256').update(readFileSync(join(releaseDir, name))).digest('hex')]).sort();
     assert.deepEqual(named, expected);
 });
 
