@@ -2,9 +2,20 @@
 # the compile commands of BUILD_DIR and of the other platforms' trees built in
 # it) and cppcheck on the C++; Debian's mypy, with every function typed, and
 # pyflakes3 on the release program's Python; shellcheck on the shell CI runs.
-# Each must find nothing.
-#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -P lint.cmake
-foreach(tool clang-format run-clang-tidy cppcheck mypy pyflakes3 shellcheck)
+# Each must find nothing. GATES names those to run, all unless given: each is
+# a test of its own too (lint_GATE, tests/checks/).
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... [-DGATES=clang-tidy;mypy] -P lint.cmake
+cmake_minimum_required(VERSION 3.25)
+set(all_gates clang-format clang-tidy cppcheck mypy pyflakes3 shellcheck)
+if(NOT GATES)
+    set(GATES ${all_gates})
+endif()
+foreach(gate ${GATES})
+    if(NOT gate IN_LIST all_gates)
+        message(FATAL_ERROR "No gate ${gate}: the gates are ${all_gates}.")
+    endif()
+    # clang-tidy runs through run-clang-tidy, which takes the files in parallel.
+    string(REPLACE clang-tidy run-clang-tidy tool ${gate})
     find_program(${tool}_path ${tool} NO_CACHE)
     if(NOT ${tool}_path)
         message(FATAL_ERROR "The gates need ${tool}: Debian's clang-format, clang-tidy, cppcheck, mypy, "
@@ -19,8 +30,12 @@ function(tracked_files variable)
     set(${variable} ${files} PARENT_SCOPE)
 endfunction()
 
-# Runs a gate; what it printed is shown only when it fails.
+# Runs a gate of those GATES names; what it printed is shown only when it fails.
 function(run_gate name)
+    string(REGEX REPLACE " .*" "" gate "${name}")
+    if(NOT gate IN_LIST GATES)
+        return()
+    endif()
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE result
                     OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(NOT result EQUAL 0)
@@ -45,8 +60,11 @@ endfunction()
 # What only another platform's tree inside this one compiles, such as the
 # Windows stream layer, by that tree's compile commands, read by clang as its
 # compiler reads them: for its target, with its C++ library's headers.
-compiled_sources(native_sources ${BUILD_DIR}/compile_commands.json)
-file(GLOB platform_databases ${BUILD_DIR}/*/compile_commands.json)
+set(platform_databases "")
+if(clang-tidy IN_LIST GATES)
+    compiled_sources(native_sources ${BUILD_DIR}/compile_commands.json)
+    file(GLOB platform_databases ${BUILD_DIR}/*/compile_commands.json)
+endif()
 foreach(database ${platform_databases})
     compiled_sources(platform_sources ${database})
     list(REMOVE_ITEM platform_sources ${native_sources})
