@@ -385,7 +385,10 @@ document.addEventListener('DOMContentLoaded', () => {
         clearView();
         show('running', 'running', program);
         try {
-            const instance = await WebAssembly.instantiate(modules[program], { wasi_snapshot_preview1: wasi });
+            // Each step the search takes is recorded, for the views of the steps.
+            const recording = globalThis.Steps.recording(program);
+            const instance = await WebAssembly.instantiate(modules[program], {
+                wasi_snapshot_preview1: wasi, ...recording.imports(() => exports.memory.buffer) });
             exports = instance.exports;
             let status = 0;
             try {
