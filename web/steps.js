@@ -97,7 +97,7 @@ globalThis.Steps = (() => {
 
     // All a view needs at a step: its record, the calls active (outermost
     // first), the edges taken away (kantweg) or the nodes visited with the arc
-    // that led to each and the walks back (senkweg), and the lines printed.
+    // that led to each and the walks back (senkweg), and how many lines are printed.
     function at(trace, index) {
         const step = trace.steps[index];
         const stack = [];
@@ -126,7 +126,7 @@ globalThis.Steps = (() => {
             }
         }
         return { index, step, start, number: index - start.firstStep + 1, stack, removedEdges, visits, returns,
-                 visited: step.visited, lines: trace.lines.slice(0, step.lines) };
+                 visited: step.visited, lineCount: step.lines };
     }
 
     // The larger moves, each from a step to another, or to itself where there is none.

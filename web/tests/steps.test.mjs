@@ -17,10 +17,10 @@ const page = process.env.WEB_PAGE;
 assert.ok(page && existsSync(page),
           'WEB_PAGE must name the page the WebAssembly tree builds, e.g. build/test/wasm32-wasi/web/index.html');
 // Classic scripts, as the page loads them, each setting a global of its own.
-for (const script of ['programs.js', 'steps.js']) {
+for (const script of ['programs.js', 'steps.js', 'step_words.js']) {
     vm.runInThisContext(readFileSync(join(dirname(page), script), 'utf8'), { filename: script });
 }
-const { Programs, Steps } = globalThis;
+const { Programs, Steps, StepWords } = globalThis;
 const hexText = (hex) => Buffer.from(hex, 'hex');
 
 function expectedLines(program) {
@@ -226,3 +226,23 @@ test('the larger moves land where they say', () => {
     const stepCounts = Object.fromEntries(Object.entries(traces).map(([program, { steps }]) => [program, steps.length]));
     console.log(`steps recorded: ${JSON.stringify(stepCounts)}`);
 });
+
+test('each step has a one-line text in both languages', () => {
+    for (const trace of Object.values(traces)) {
+        for (const language of ['de', 'en']) {
+            const said = trace.steps.map((_, index) => StepWords.describe(language, trace, Steps.at(trace, index)));
+            for (const line of said) {
+                assert.match(line, /^(Aufruf|Call) \d+, (Tiefe|depth) [0-8], (an|at) Knoten|node [0-9A-H]/);
+                assert.doesNotMatch(line, /undefined|NaN|null|\n/);
+            }
+        }
+    }
+    const trace = traces.kantweg;
+    // The third call from node 0 stands at node 2 after 0 -> 1 -> 2, and first takes away the edge 0-2.
+    const taken = trace.steps.findIndex((step) => step.kind === 'takenAway' && trace.calls[step.call].number === 3);
+    assert.equal(StepWords.describe('en', trace, Steps.at(trace, taken)),
+                 'Call 3, depth 2, at node 2, route 0 -> 1 -> 2: the edge 0–2 is taken away, both ways.');
+    assert.equal(StepWords.describe('de', trace, Steps.at(trace, taken)),
+                 'Aufruf 3, Tiefe 2, an Knoten 2, Route 0 -> 1 -> 2: die Kante 0–2 wird entfernt, in beide Richtungen.');
+});
+
