@@ -40,7 +40,8 @@ globalThis.StepWords = (() => {
             stack: 'Aufrufe, die laufen',
             source: (file) => `Der Quelltext, ${file}`,
             tree: 'Alle Aufrufe ab diesem Knoten',
-            treeKey: '✓ gibt eine Route aus (in sich oder darunter), ✗ ist eine Sackgasse.',
+            treeKey: '✓: Der Aufruf gibt eine Route aus. ✗: eine Sackgasse. ▸ zeigt die Aufrufe darunter.',
+            callsBeneath: (node) => `Aufrufe unter dem Aufruf an Knoten ${node}`,
             callName: (call, route, deadEnd) => `Aufruf ${call.number} an Knoten ${call.name}, Tiefe ${call.depth}`
                 + (route ? ', gibt eine Route aus' : deadEnd ? ', Sackgasse' : ''),
             deadEnd: 'Eine Sackgasse ist in den Schritten der Suche ein Aufruf, aus dem keine Route ausgegeben wird, '
@@ -92,7 +93,8 @@ globalThis.StepWords = (() => {
             stack: 'Calls running',
             source: (file) => `The source, ${file}`,
             tree: 'Every call from this node',
-            treeKey: '✓ prints a route (in it or beneath it), ✗ is a dead end.',
+            treeKey: '✓: the call prints a route. ✗: a dead end. ▸ shows the calls beneath.',
+            callsBeneath: (node) => `Calls beneath the call at node ${node}`,
             callName: (call, route, deadEnd) => `Call ${call.number} at node ${call.name}, depth ${call.depth}`
                 + (route ? ', prints a route' : deadEnd ? ', dead end' : ''),
             deadEnd: 'In the steps of the search, a dead end is a call from which no route is printed, in it or in '

@@ -43,7 +43,7 @@ globalThis.Steps = (() => {
                              route: textLength > 0 ? decoder.decode(new Uint8Array(memory(), textAddress, textLength))
                                  : '',
                              number: callNumber,
-                             firstStep: steps.length, lastStep: -1, printed: 0 });
+                             firstStep: steps.length, lastStep: -1, printed: 0, printedHere: 0 });
                 record.call = current;
             } else if (name === 'takenAway') {
                 removed += edgeBit(node, other);
@@ -52,6 +52,7 @@ globalThis.Steps = (() => {
             } else if (name === 'marked') {
                 visited |= 1 << node;
             } else if (name === 'printed') {
+                calls[current].printedHere++;
                 for (let call = current; call >= 0; call = calls[call].parent) {
                     calls[call].printed++;
                 }

@@ -1,0 +1,341 @@
+// The views of the recorded steps (steps.js): the graph as the search has it
+// at a step, the calls running, the counters, the source with the line being
+// run, the tree of every call from the start node, the step's text and a link
+// to it; and the moves through the steps, the whole run's.
+'use strict';
+globalThis.StepViews = (() => {
+    const { Steps, StepWords, Graphs, Drawing, Programs } = globalThis;
+    const element = (id) => document.getElementById(id);
+    const playInterval = 700;
+    const moveNames = ['back', 'forward', 'nextCall', 'outOfCall', 'nextPrinted', 'nextDeadEnd', 'endOfStart'];
+    let trace = null;
+    let index = 0;
+    let language = 'en';
+    let playing = null;
+    let consoleLines = () => [];
+    let treeStart = null;
+
+    // The nodes with an odd number of edges, where every route over all edges starts.
+    const degrees = (graph) => graph.nodes.map((_, node) => graph.links.filter((link) => link.includes(node)).length);
+
+    function drawGraph() {
+        const graph = Graphs[trace.program];
+        const drawing = element('step-drawing');
+        Drawing.drawGraph(drawing, graph, 'step');
+        for (const line of drawing.querySelectorAll('.edges .edge')) {
+            line.classList.add('step-edge');
+        }
+        if (!graph.directed) {
+            const counts = degrees(graph);
+            for (const [node, place] of graph.nodes.entries()) {
+                const badge = Drawing.svg('g', { class: 'degree' }, drawing);
+                Drawing.svg('circle', { cx: place.x - 17, cy: place.y - 17, r: 8 }, badge);
+                Drawing.svg('text', { x: place.x - 17, y: place.y - 17 }, badge).textContent = counts[node];
+            }
+        }
+        Drawing.svg('g', { class: 'walk' }, drawing);
+    }
+
+    // The tree of the start node's calls, each a button: ✓ where the call
+    // printed a route, ✗ where it is a dead end.
+    function buildTree(start) {
+        const words = StepWords.texts[language];
+        const tree = element('call-tree');
+        const names = Steps.nodeName[trace.program];
+        const items = new Map();
+        const root = document.createElement('ul');
+        // A start node's calls follow its first, up to the next start node's.
+        for (let call = start.call; call < trace.calls.length && (call === start.call || trace.calls[call].parent >= 0);
+            call++) {
+            const record = trace.calls[call];
+            const item = document.createElement('li');
+            const toggle = item.appendChild(document.createElement('button'));
+            toggle.type = 'button';
+            toggle.className = 'toggle';
+            toggle.textContent = '▸';
+            const button = item.appendChild(document.createElement('button'));
+            button.type = 'button';
+            button.className = 'call';
+            button.dataset.call = call;
+            const printsRoute = trace.program === 'kantweg' && record.printedHere > 0;
+            const deadEnd = trace.program === 'kantweg' && Steps.deadEnd(trace, call);
+            button.classList.toggle('prints', printsRoute);
+            button.classList.toggle('dead-end', deadEnd);
+            button.textContent = `${names(record.node)}${printsRoute ? ' ✓' : deadEnd ? ' ✗' : ''}`;
+            button.setAttribute('aria-label', words.callName({ ...record, name: names(record.node) }, printsRoute,
+                                                             deadEnd));
+            const parentItem = items.get(record.parent);
+            if (parentItem) {
+                let list = parentItem.querySelector(':scope > ul');
+                if (!list) {
+                    list = parentItem.appendChild(document.createElement('ul'));
+                }
+                list.append(item);
+            } else {
+                root.append(item);
+            }
+            items.set(call, item);
+        }
+        for (const item of items.values()) {
+            const toggle = item.firstChild;
+            const hasCalls = item.querySelector(':scope > ul') !== null;
+            toggle.hidden = !hasCalls;
+            toggle.setAttribute('aria-expanded', 'false');
+            toggle.setAttribute('aria-label', words.callsBeneath(names(trace.calls[Number(item.children[1].dataset.call)].node)));
+            item.classList.add('collapsed');
+        }
+        tree.replaceChildren(root);
+        treeStart = start;
+    }
+
+    function expandTo(call) {
+        for (let at = call; at >= 0; at = trace.calls[at].parent) {
+            const button = element('call-tree').querySelector(`button.call[data-call="${at}"]`);
+            if (button && at !== call) {
+                button.parentNode.classList.remove('collapsed');
+                button.previousSibling.setAttribute('aria-expanded', 'true');
+            }
+        }
+    }
+
+    function render() {
+        const words = StepWords.texts[language];
+        const state = Steps.at(trace, index);
+        const { step, start } = state;
+        const graph = Graphs[trace.program];
+        const names = Steps.nodeName[trace.program];
+        const drawing = element('step-drawing');
+        // The graph: edges taken away are gone, the current node is marked.
+        const gone = new Set(state.removedEdges.map(([a, b]) => `${a}-${b}`));
+        for (const line of drawing.querySelectorAll('.step-edge')) {
+            line.classList.toggle('gone', gone.has(`${line.dataset.from}-${line.dataset.to}`));
+        }
+        const current = trace.calls[step.call].node;
+        for (const [node, group] of [...drawing.querySelectorAll('.nodes .node')].entries()) {
+            group.classList.toggle('current', node === current);
+            group.classList.toggle('visited', (state.visited & (1 << node)) !== 0);
+        }
+        if (graph.directed) {
+            const walk = drawing.querySelector('.walk');
+            walk.replaceChildren();
+            for (const visit of state.visits.filter((visit) => visit.from >= 0)) {
+                Drawing.svg('line', { ...Drawing.between(graph, visit.from, visit.node), class: 'led',
+                                      'marker-end': 'url(#step-arrow-travelled)' }, walk);
+            }
+            for (const back of state.returns) {
+                const { x1, y1, x2, y2, ux, uy } = Drawing.between(graph, back.from, back.to);
+                Drawing.svg('line', { x1: x1 - uy * 6, y1: y1 + ux * 6, x2: x2 - uy * 6, y2: y2 + ux * 6,
+                                      class: 'back', 'marker-end': 'url(#step-arrow-plain)' }, walk);
+            }
+        }
+        // The step in words, where it stands, and a link to it.
+        const count = start.lastStep - start.firstStep + 1;
+        element('step-position').textContent = words.position(state.number, count, start.name);
+        element('step-text').textContent = StepWords.describe(language, trace, state);
+        const link = element('step-link');
+        link.href = Steps.link(trace, index);
+        link.textContent = words.link;
+        const routeless = trace.program === 'kantweg' && trace.calls[start.call].printed === 0;
+        const odd = degrees(graph).flatMap((degree, node) => (degree % 2 ? [names(node)] : []));
+        element('no-route').hidden = !routeless;
+        element('no-route').textContent = routeless ? words.noRoute(start.name, odd) : '';
+        // The counters, and the calls running, outermost first.
+        const counters = trace.program === 'kantweg'
+            ? [[words.routeCount, step.routeCount], [words.backtrackCount, step.backtrackCount]]
+            : [[words.visited, graph.nodes.map((node, number) => (state.visited & (1 << number) ? node.name : '·'))
+                .join(' ')]];
+        element('counters').replaceChildren(...counters.map(([name, value]) => {
+            const item = document.createElement('li');
+            item.textContent = `${name} = ${value}`;
+            return item;
+        }));
+        element('call-stack').replaceChildren(...state.stack.map((call) => {
+            const item = document.createElement('li');
+            item.textContent = trace.program === 'kantweg'
+                ? `ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`
+                : `VisitNode(${names(call.node)})`;
+            return item;
+        }));
+        // The source, with the line being run marked and in view.
+        const source = element('step-source');
+        source.querySelector('.running')?.classList.remove('running');
+        const running = source.children[step.line - 1];
+        running.classList.add('running');
+        keepInView(source, running);
+        // The output up to the step: its last line marked and in view.
+        const lines = consoleLines();
+        for (const line of document.querySelectorAll('#console .printed-last')) {
+            line.classList.remove('printed-last');
+        }
+        const last = lines[state.lineCount - 1];
+        if (last) {
+            last.classList.add('printed-last');
+            keepInView(element('console'), last);
+        }
+        for (const [place, line] of lines.entries()) {
+            line.classList.toggle('not-yet', place >= state.lineCount);
+        }
+        // The tree of calls, with the current one marked and its path open.
+        if (treeStart !== start) {
+            buildTree(start);
+        }
+        element('call-tree').querySelector('.current')?.removeAttribute('aria-current');
+        element('call-tree').querySelector('.current')?.classList.remove('current');
+        const callButton = element('call-tree').querySelector(`button.call[data-call="${step.call}"]`);
+        callButton.classList.add('current');
+        callButton.setAttribute('aria-current', 'step');
+        expandTo(step.call);
+        keepInView(element('call-tree'), callButton);
+        element('start-node').value = start.name;
+        for (const name of moveNames) {
+            element(`move-${name}`).setAttribute('aria-disabled', String(Steps.move(trace, index, name) === index));
+        }
+        element('move-play').textContent = playing ? words.moves.pause : words.moves.play;
+    }
+
+    // Scrolls a box, and it alone, so that a part of it is in view.
+    function keepInView(box, part) {
+        const top = part.offsetTop - box.offsetTop;
+        if (top < box.scrollTop || top + part.offsetHeight > box.scrollTop + box.clientHeight) {
+            box.scrollTop = top - box.clientHeight / 2;
+        }
+    }
+
+    function goTo(to, played = false) {
+        if (!played) {
+            stopPlaying();
+        }
+        index = Math.max(0, Math.min(to, trace.steps.length - 1));
+        render();
+    }
+
+    function stopPlaying() {
+        clearInterval(playing);
+        playing = null;
+    }
+
+    function play() {
+        if (playing) {
+            stopPlaying();
+        } else {
+            playing = setInterval(() => {
+                goTo(index + 1, true);
+                if (index === trace.steps.length - 1) {
+                    stopPlaying();
+                    render();
+                }
+            }, playInterval);
+        }
+        render();
+    }
+
+    function applyLanguage(chosen) {
+        language = chosen;
+        const words = StepWords.texts[language];
+        element('steps-heading').textContent = words.heading;
+        for (const name of moveNames) {
+            element(`move-${name}`).textContent = words.moves[name];
+        }
+        for (const part of document.querySelectorAll('[data-step-text]')) {
+            part.textContent = words[part.dataset.stepText];
+        }
+        if (trace) {
+            element('source-heading').textContent = words.source(Programs.sources[trace.program].file);
+            treeStart = null;
+            render();
+        }
+    }
+
+    // Shows a new run's steps from its first, or the step a link names.
+    function show(recorded, { lines, linked = null }) {
+        stopPlaying();
+        trace = recorded;
+        consoleLines = lines;
+        const section = element('steps');
+        section.hidden = trace.steps.length === 0;
+        if (section.hidden) {
+            return;
+        }
+        section.classList.toggle('routes', trace.program === 'kantweg');
+        drawGraph();
+        const text = new TextDecoder().decode(Uint8Array.from(Programs.sources[trace.program].text.match(/../g),
+                                                              (pair) => parseInt(pair, 16)));
+        element('step-source').replaceChildren(...text.replace(/\n$/, '').split('\n').map((line) => {
+            const part = document.createElement('span');
+            part.textContent = `${line}\n`;
+            return part;
+        }));
+        const select = element('start-node');
+        select.replaceChildren(...trace.starts.map((start) => new Option(start.name, start.name)));
+        select.parentNode.hidden = trace.starts.length < 2;
+        treeStart = null;
+        const linkedStep = linked ? Steps.stepOfLink(trace, linked) : -1;
+        index = linkedStep >= 0 ? linkedStep : 0;
+        applyLanguage(language);
+    }
+
+    function clear() {
+        stopPlaying();
+        trace = null;
+        element('steps').hidden = true;
+    }
+
+    // The first step of a start node, named as the program names it.
+    function goToStart(name) {
+        const start = trace?.starts.find((candidate) => candidate.name === name);
+        if (start) {
+            goTo(start.firstStep);
+        }
+    }
+    // The step that printed the line of the output, counted from 1; a summary
+    // line leads to its start node's first step.
+    function goToLine(number) {
+        const printed = trace?.steps.findIndex((step) => step.kind === 'printed' && step.lines === number);
+        if (printed >= 0) {
+            goTo(printed);
+        } else if (trace) {
+            const start = trace.starts.findLast((candidate) => trace.steps[candidate.firstStep].lines < number);
+            goTo(start ? start.firstStep : 0);
+        }
+    }
+
+    function wire() {
+        for (const name of moveNames) {
+            element(`move-${name}`).addEventListener('click', () => {
+                if (trace) {
+                    goTo(Steps.move(trace, index, name));
+                }
+            });
+        }
+        element('move-play').addEventListener('click', () => trace && play());
+        element('start-node').addEventListener('change', (event) => goToStart(event.target.value));
+        element('call-tree').addEventListener('click', (event) => {
+            const button = event.target.closest('button');
+            if (!button || !trace) {
+                return;
+            }
+            if (button.classList.contains('toggle')) {
+                const item = button.parentNode;
+                item.classList.toggle('collapsed');
+                button.setAttribute('aria-expanded', String(!item.classList.contains('collapsed')));
+            } else {
+                goTo(trace.calls[Number(button.dataset.call)].firstStep);
+            }
+        });
+        element('steps').addEventListener('keydown', (event) => {
+            const name = { ArrowLeft: 'back', ArrowRight: 'forward' }[event.key];
+            if (trace && name && !event.target.closest('select')) {
+                event.preventDefault();
+                goTo(Steps.move(trace, index, name));
+            } else if (event.key === 'Escape') {
+                stopPlaying();
+                render();
+            }
+        });
+    }
+
+    return Object.freeze({ wire, show, clear, applyLanguage, goTo, goToStart, goToLine,
+                           stepOfLink: (linked) => (trace && trace.program === linked.program
+                               ? Steps.stepOfLink(trace, linked) : -1),
+                           program: () => trace?.program ?? null });
+})();
