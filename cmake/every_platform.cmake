@@ -10,9 +10,9 @@ include(${PROJECT_SOURCE_DIR}/cmake/release_python.cmake)
 # What the release needs besides the compilers: Debian's Python runs the release
 # program, mandoc renders the Windows manual pages, zip packs them, wixl and
 # msibuild make their MSI at the release's time by faketime, rpmbuild makes
-# the RPM packages.
-set(tools mandoc zip wixl msibuild faketime rpmbuild)
-set(tool_packages mandoc zip wixl msitools faketime rpm)
+# the RPM packages; rsvg-convert and icotool make the Windows programs' icon.
+set(tools mandoc zip wixl msibuild faketime rpmbuild rsvg-convert icotool)
+set(tool_packages mandoc zip wixl msitools faketime rpm librsvg2-bin icoutils)
 set(missing_packages "")
 if(NOT RELEASE_PYTHON)
     list(APPEND missing_packages python3 python3-debian python3-apt)

@@ -3,7 +3,7 @@
 # gives the program target its one-line description, the NAME line of its
 # manual page with a capital first letter, as the property FILE_DESCRIPTION;
 # a Windows program also carries it, with the project's version and names, in
-# its version resource.
+# its version resource, and the project's icon (icon.cmake).
 if(WIN32)
     enable_language(RC)
 endif()
@@ -26,5 +26,7 @@ function(add_version_resource program)
         set(resource ${CMAKE_CURRENT_BINARY_DIR}/${program}_version.rc)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/version_resource.rc.in ${resource} @ONLY)
         target_sources(${program} PRIVATE ${resource})
+        set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${ICON_ICO})
+        add_dependencies(${program} icon)
     endif()
 endfunction()

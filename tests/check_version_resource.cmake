@@ -1,6 +1,7 @@
 # Fails unless the Windows program PROGRAM carries the version resource of
-# PROGRAM_NAME at VERSION, with PRODUCT and DESCRIPTION: WINDRES reads its
-# resources back as a resource script, which must hold each field.
+# PROGRAM_NAME at VERSION, with PRODUCT and DESCRIPTION, and the project's
+# icon: WINDRES reads its resources back as a resource script, which must
+# hold each field and the icon's group.
 execute_process(COMMAND ${WINDRES} -J coff -O rc -i ${PROGRAM}
                 OUTPUT_VARIABLE script ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -17,6 +18,7 @@ set(fields
     "VALUE \"OriginalFilename\", \"${PROGRAM_NAME}.exe\""
     "VALUE \"ProductName\", \"${PRODUCT}\""
     "VALUE \"ProductVersion\", \"${VERSION}\""
+    "1 14 /* RT_GROUP_ICON */"
 )
 set(missing "")
 foreach(field ${fields})

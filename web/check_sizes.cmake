@@ -1,7 +1,8 @@
-# Fails unless each WebAssembly program and the web page, with the scripts and
-# style beside it, are within web/size_limits.json's bytes: cmake -DLIMITS=web/size_limits.json
+# Fails unless each WebAssembly program and the web page, with every file it
+# loads (web/page_files.json's), are within web/size_limits.json's bytes: cmake -DLIMITS=web/size_limits.json
 # -DPROGRAMS=a.wasm;b.wasm -DPAGE=index.html -DGZIP=gzip -P check_sizes.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/json_field.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/page_files.cmake)
 file(READ ${LIMITS} limits)
 json_field(program_bytes "${limits}" web/size_limits.json program_bytes NUMBER)
 json_field(page_gzipped_bytes "${limits}" web/size_limits.json page_gzipped_bytes NUMBER)
@@ -14,13 +15,16 @@ foreach(program ${PROGRAMS})
         string(APPEND failures "${program} is ${size} bytes, more than ${program_bytes}.\n")
     endif()
 endforeach()
-# The page is its folder's .html, .js and .css files, each gzipped on its own,
-# as a server sends them.
+# Each file the page loads, gzipped on its own, as a server sends them.
 get_filename_component(page_dir ${PAGE} DIRECTORY)
-file(GLOB page_files ${page_dir}/*.html ${page_dir}/*.js ${page_dir}/*.css)
+read_page_files(page_files)
+list(TRANSFORM page_files PREPEND ${page_dir}/)
 set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/page-file.gz)
 set(size 0)
 foreach(page_file ${page_files})
+    if(NOT EXISTS ${page_file})
+        message(FATAL_ERROR "${page_file} is missing: the WebAssembly tree makes it (its target web_page).")
+    endif()
     execute_process(COMMAND ${GZIP} -9 -n -c ${page_file} OUTPUT_FILE ${gzipped} RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "${GZIP} could not compress ${page_file}: ${failed}")
@@ -29,9 +33,9 @@ foreach(page_file ${page_files})
     math(EXPR size "${size} + ${file_size}")
 endforeach()
 file(REMOVE ${gzipped})
-message(STATUS "${PAGE} and the files beside it: ${size} bytes gzipped, at most ${page_gzipped_bytes}")
+message(STATUS "${PAGE} and the files it loads: ${size} bytes gzipped, at most ${page_gzipped_bytes}")
 if(size GREATER page_gzipped_bytes)
-    string(APPEND failures "${PAGE} and the files beside it are ${size} bytes gzipped, more than ${page_gzipped_bytes}.\n")
+    string(APPEND failures "${PAGE} and the files it loads are ${size} bytes gzipped, more than ${page_gzipped_bytes}.\n")
 endif()
 if(failures)
     message(FATAL_ERROR "${failures}Make them smaller: a browser loads every byte.")

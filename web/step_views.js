@@ -21,7 +21,7 @@ globalThis.StepViews = (() => {
     function drawGraph() {
         const graph = Graphs[trace.program];
         const drawing = element('step-drawing');
-        Drawing.drawGraph(drawing, graph, 'step');
+        Drawing.drawGraph(drawing, graph, 'step-');
         for (const line of drawing.querySelectorAll('.edges .edge')) {
             line.classList.add('step-edge');
         }
@@ -171,9 +171,6 @@ globalThis.StepViews = (() => {
         if (last) {
             last.classList.add('printed-last');
             keepInView(element('console'), last);
-        }
-        for (const [place, line] of lines.entries()) {
-            line.classList.toggle('not-yet', place >= state.lineCount);
         }
         // The tree of calls, with the current one marked and its path open.
         if (treeStart !== start) {

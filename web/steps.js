@@ -17,7 +17,7 @@ globalThis.Steps = (() => {
     const edgeBit = (a, b) => 2 ** (Math.min(a, b) * 5 + Math.max(a, b));
 
     // A recording of one run: its import to give the program, and what the
-    // console printed, line by line, as it printed it.
+    // program printed, line by line, as it printed it.
     function recording(program) {
         const names = kinds[program];
         const decoder = new TextDecoder();
@@ -29,6 +29,8 @@ globalThis.Steps = (() => {
         let removed = 0;
         let visited = 0;
         let callNumber = 0;
+        const writtenText = new TextDecoder();
+        let held = '';
         function step(kind, node, other, flag, firstCount, secondCount, textAddress, textLength, line) {
             const name = names[kind];
             const record = { kind: name, node, other, flag: flag !== 0, routeCount: firstCount,
@@ -74,8 +76,12 @@ globalThis.Steps = (() => {
                 memory = memoryBuffer;
                 return { search_steps: { step } };
             },
-            printed: (line) => {
-                lines.push(line);
+            // Takes what the program writes, as it writes it: its lines end in CR LF.
+            written: (bytes) => {
+                held += writtenText.decode(bytes, { stream: true });
+                const ended = held.split('\r\n');
+                held = ended.pop();
+                lines.push(...ended);
             },
             trace: () => traceOf(program, steps, calls, lines),
         };

@@ -17,6 +17,12 @@ def sha256(path: StrPath) -> str:
     return digest.hexdigest()
 
 
+def release_files(folder: StrPath) -> list[str]:
+    """The path of every file below folder, relative to it, in "/" form and in order: the release's
+    files, and the winget manifests in their folders."""
+    return sorted(path.relative_to(folder).as_posix() for path in Path(folder).rglob("*") if path.is_file())
+
+
 def sha256sums(folder: StrPath, names: Iterable[str], known: Mapping[str, str] | None = None) -> str:
     """sha256sum's lines for the files of folder named, in that order; known gives checksums
     taken already, by name."""

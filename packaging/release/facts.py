@@ -1,7 +1,7 @@
 """The facts the release is made of, as typed records: the table of platforms
 (cmake/platforms.json), the package's own facts (packaging/release.json), the libraries inside
 one platform's programs (a release tree's bundled_components.tsv, which the build makes from the
-programs' link maps), the newest changelog entry, and what a tree's packaging left for the
+programs' link maps), the newest changelog entry, the web page's files, and what a tree's packaging left for the
 release's later steps. Each reader fails on a missing, empty or malformed input, naming it."""
 
 import dataclasses
@@ -20,6 +20,7 @@ PACKAGE_FILE = SOURCE_DIR / "packaging" / "release.json"
 NPM_PACKAGE_FILE = SOURCE_DIR / "packaging" / "npm-package.json"
 CHANGELOG_FILE = SOURCE_DIR / "packaging" / "changelog"
 LIBRARIES_FILE = SOURCE_DIR / "packaging" / "libraries.json"
+PAGE_FILES_FILE = SOURCE_DIR / "web" / "page_files.json"
 
 
 def read_json(path: StrPath) -> Any:
@@ -48,6 +49,11 @@ def texts_field(record: Any, key: str, where: str) -> list[str]:
     return value
 
 
+def read_page_files(path: StrPath = PAGE_FILES_FILE) -> list[str]:
+    """Every file the web page loads, by its name in the page's folder (web/page_files.json)."""
+    return texts_field(read_json(path), "files", str(path))
+
+
 @dataclasses.dataclass(frozen=True)
 class Platform:
     """One platform of the table: its name, its title in the documents, its archive's part of
@@ -63,6 +69,9 @@ class Platform:
 
 
 ARCHIVE_FORMATS = ("tar.gz", "zip")
+# The project's own code has no license yet, and choosing one is not ours: every package that names
+# a license names this one of the project's own, as an SPDX reference.
+OWN_LICENSE = "LicenseRef-Not-yet-licensed"
 
 
 def read_platforms(path: StrPath = PLATFORMS_FILE) -> dict[str, Platform]:

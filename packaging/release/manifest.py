@@ -13,7 +13,7 @@ from collections.abc import Iterable, Sequence
 from pathlib import Path
 
 from . import ReleaseError, StrPath, debian_tools, facts, lock, repository, sbom, signing
-from .checksums import sha256sums
+from .checksums import release_files, sha256sums
 from .commands import call, run, run_bytes
 from .reproducible import pack_folder, source_date_epoch
 
@@ -132,8 +132,7 @@ def _finish(packages_name: StrPath, trees_name: StrPath, platform_names: Sequenc
     (packages_dir / signature_name).unlink(missing_ok=True)
     if signer:
         sign_packages(package, packages_dir, signer)
-    files = sorted(entry.name for entry in packages_dir.iterdir()
-                   if entry.is_file() and entry.name not in (checksums_name, bill_name))
+    files = [name for name in release_files(packages_dir) if name not in (checksums_name, bill_name)]
     bill = sbom.bill_of_materials(package, packages_dir, files, platforms, buildinfo_text, epoch)
     (packages_dir / bill_name).write_text(bill, encoding="utf-8")
     checksums = sha256sums(packages_dir, sorted([*files, bill_name]))

@@ -122,7 +122,7 @@ def _rpm_package(package: Package, platform: Platform, stage: Path, system_root:
     # rpm's summary begins in upper case, Debian's in lower case.
     recipe.write_text(templates.fill(PACKAGING_DIR / "rpm_package.in", {
         "name": package.name, "version": package.version, "release": package.revision,
-        "summary": package.summary[:1].upper() + package.summary[1:],
+        "license": facts.OWN_LICENSE, "summary": package.summary[:1].upper() + package.summary[1:],
         "changelog_author": entry.author, "bundled_provides": bundled_provides(components),
         "description": rpm_description(package), "root": system_root, "notices_file": NOTICES_NAME,
         "changelog_day": entry.rpm_day, "changelog_text": "".join(f"{item}\n" for item in entry.items)}),
@@ -148,14 +148,14 @@ def _tool_or_note(tool: str, kinds: Kinds, note: str) -> Kinds:
 
 
 def _web_zip(package: Package, web_page: StrPath, notices: Path, stage: Path, output: Path, epoch: int) -> str:
-    """NAME-VERSION-web.zip: the web page, its folder's .html, .js and .css files, which carry the
-    WebAssembly programs, with the README and the notices beside it, which the page links to."""
-    if not Path(web_page).exists():
-        raise ReleaseError(f"{web_page} is missing: the WebAssembly tree makes it (its target web_page)")
+    """NAME-VERSION-web.zip: the web page and every file it loads (web/page_files.json's), which
+    carry the WebAssembly programs, with the README and the notices beside it, which the page links to."""
     folder = f"{package.release}-web"
-    for page_file in sorted(Path(web_page).parent.iterdir()):
-        if page_file.suffix in (".html", ".js", ".css"):
-            _copy(page_file, stage / folder / page_file.name)
+    for name in facts.read_page_files():
+        page_file = Path(web_page).parent / name
+        if not page_file.exists():
+            raise ReleaseError(f"{page_file} is missing: the WebAssembly tree makes it (its target web_page)")
+        _copy(page_file, stage / folder / name)
     _copy(facts.SOURCE_DIR / "README.md", stage / folder / "README.md")
     _copy(notices, stage / folder / NOTICES_NAME)
     _pack_archive(stage, folder, "zip", output, epoch, programs_dir=None)
@@ -197,7 +197,7 @@ def pack(tree_name: StrPath, platform_name: str, output_name: StrPath, cmake: st
         names = [program.name for program in programs]
         files.append(f"{archive}.msi")
         codes = msi.make(package, stage / archive, names, facts.read_upgrade_code(), output / files[-1], epoch,
-                         windows_manifests.download_url())
+                         tree / msi.icon_name(package), windows_manifests.download_url())
         if {"winget", "scoop"} <= set(platform.extra_outputs):
             windows_manifests.write(package, output, files[-1], codes, files[0], names)
     if npm:

@@ -12,7 +12,7 @@ from pathlib import Path
 import debian.deb822
 
 from . import ReleaseError, StrPath
-from .checksums import sha256, sha256sums
+from .checksums import release_files, sha256, sha256sums
 from .commands import call, run, run_bytes
 from .debian_tools import build_environment
 
@@ -85,10 +85,10 @@ def compare(first_name: StrPath, second_name: StrPath) -> list[tuple[str, int, s
     folder's path (each build's tree is the folder two levels above its release), and the
     checksum file holds every other file's checksum. Returns the files with sizes and checksums."""
     first, second = Path(first_name).resolve(), Path(second_name).resolve()
-    names = sorted(entry.name for entry in first.iterdir())
+    names = release_files(first)
     if not names:
         raise ReleaseError(f"{first} holds no release: make it first with cmake --workflow --preset packages")
-    second_names = sorted(entry.name for entry in second.iterdir())
+    second_names = release_files(second)
     differing = sorted(set(names) ^ set(second_names))
     differing += [name for name in sorted(set(names) & set(second_names))
                   if not filecmp.cmp(first / name, second / name, shallow=False)]

@@ -1,12 +1,14 @@
 """The Windows package managers' manifests of a release, written beside its files from the same
 facts: winget's, in its multi-file form (version, installer and default locale, ManifestVersion
-1.6.0), for the MSI, per machine; and Scoop's, for the zip, which installs without administrator
-rights. Both name the files by their address on the download page, RELEASE_DOWNLOAD_URL, and hold
-their SHA-256; without that setting they are not made."""
+1.6.0), for the MSI, per machine, named and laid out as winget's community repository wants them
+(manifests/k/PUBLISHER/PACKAGE/VERSION/), so that each release's lie in a folder of their own
+version; and Scoop's, for the zip, which installs without administrator rights, at one address
+that holds the newest release's. Both name the files by their address on the download page,
+RELEASE_DOWNLOAD_URL, and hold their SHA-256; without that setting they are not made."""
 
 import json
 import os
-from pathlib import Path
+from pathlib import Path, PurePosixPath
 
 from . import ReleaseError, facts
 from .checksums import sha256
@@ -36,9 +38,23 @@ def package_identifier(package: facts.Package) -> str:
     return f"{package.name}.{package.name}"
 
 
+def winget_version(package: facts.Package) -> str:
+    """winget's PackageVersion, "1.0.0.3" for 1.0.0-3: winget compares the text after a number
+    character by character, so that a "-10" would sort before a "-2"; as a fourth number the
+    package release sorts as it counts."""
+    return f"{package.version}.{package.revision}"
+
+
+def winget_folder(package: facts.Package) -> PurePosixPath:
+    """The release's folder of winget's community repository: manifests/, the publisher's first
+    letter, then each part of the PackageIdentifier and the version, each a folder."""
+    parts = package_identifier(package).split(".")
+    return PurePosixPath("manifests", parts[0][0].lower(), *parts, winget_version(package))
+
+
 def winget_names(package: facts.Package) -> dict[str, str]:
-    """The file name of each of winget's manifests, by its ManifestType."""
-    stem = f"{package.release}-winget"
+    """The path of each of winget's manifests, by its ManifestType, named as its repository wants."""
+    stem = winget_folder(package) / package_identifier(package)
     return {"version": f"{stem}.yaml", "installer": f"{stem}.installer.yaml",
             "defaultLocale": f"{stem}.locale.{LOCALE}.yaml"}
 
@@ -75,7 +91,7 @@ def winget_manifests(package: facts.Package, msi_name: str, msi_sha256: str, cod
                      license_text: str, url: str) -> dict[str, str]:
     """winget's three manifests' texts, by file name."""
     common: dict[str, Value] = {"PackageIdentifier": package_identifier(package),
-                                "PackageVersion": package.package_version}
+                                "PackageVersion": winget_version(package)}
     footer = {"ManifestVersion": MANIFEST_VERSION}
     version: dict[str, Value] = {**common, "DefaultLocale": LOCALE, "ManifestType": "version", **footer}
     installer: dict[str, Value] = {
@@ -118,10 +134,11 @@ def write(package: facts.Package, output: Path, msi_name: str, codes: Codes, zip
     if url is None:
         print(NO_URL_NOTE, flush=True)
         return []
-    license_text = facts.read_npm_facts().license
+    license_text = facts.OWN_LICENSE
     texts = winget_manifests(package, msi_name, sha256(output / msi_name), codes, programs, license_text, url)
     texts[scoop_name(package)] = scoop_manifest(package, zip_name, sha256(output / zip_name), programs,
                                                 license_text, url)
     for name, text in texts.items():
+        (output / name).parent.mkdir(parents=True, exist_ok=True)
         (output / name).write_text(text, encoding="utf-8")
     return list(texts)

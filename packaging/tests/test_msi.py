@@ -1,10 +1,12 @@
 """The Windows installer: its numeric version counts every package release as npm's does, its
 codes are the release's, its tables put bin\\ on the system PATH and the programs in the Start
-menu and refuse a downgrade, and two builds at other times and in other time zones and folders
-give the same bytes."""
+menu, remember the install folder and find an older release's, keep Windows Installer's rules for
+a 64-bit package and refuse a downgrade, and two builds at other times and in other time zones
+and folders give the same bytes."""
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -16,12 +18,17 @@ from pathlib import Path
 from release import ReleaseError, commands, facts, msi, packages, proof
 from release.checksums import sha256sums
 from release.reproducible import set_times
+from tests.installer_tables import faults, table
 
 PACKAGE = facts.Package(name="kantweg-senkweg", version="1.0.0", maintainer="The Maintainers <m@example.org>",
                         summary="two programs", description=(), revision="2")
 UPGRADE_CODE = "{A4E5ACB5-3BD2-423D-90F3-70EC58A8CE2D}"
 EPOCH = 1765843200
 PROGRAMS = ["kantweg.exe", "senkweg.exe"]
+# The staged programs' FILEVERSION, and the codes the released 1.0.0-3 installed its components with.
+VERSIONS = {"kantweg.exe": "1.2.3.4", "senkweg.exe": "1.2.3.4"}
+RELEASED_COMPONENTS = {"README.md": "{DAB4988F-153F-5095-964F-72FC81EC77A0}",
+                       "bin/kantweg.exe": "{A166B6F5-03D1-5191-91DB-3C4D179AA086}"}
 
 
 def release(**changes: str) -> facts.Package:
@@ -84,22 +91,27 @@ class InstallTest(unittest.TestCase):
             (("programs", "--strip"), {"SOURCE_DATE_EPOCH": str(EPOCH), "DESTDIR": "root"})])
 
 
+def version_resource(most: int, least: int) -> bytes:
+    """A VS_FIXEDFILEINFO's start: its signature, its structure's version, FILEVERSION's two numbers."""
+    return msi.FIXED_FILE_INFO + struct.pack("<III", 0x10000, most, least)
+
+
 def stage(folder: Path) -> Path:
-    """The zip's files, small, at the release's time."""
+    """The zip's files, small, at the release's time, and the icon beside them (icon())."""
     files = folder / "kantweg-senkweg-1.0.0-2-win64"
-    for path, content in [("bin/kantweg.exe", b"MZ k"), ("bin/senkweg.exe", b"MZ s"), ("doc/kantweg.html", b"<p>k"),
-                          ("doc/de/kantweg.html", b"<p>d"), ("README.md", b"# R"), ("THIRD-PARTY-NOTICES.txt", b"n")]:
+    program = b"MZ" + bytes(6) + version_resource(0x10002, 0x30004)
+    for path, content in [("bin/kantweg.exe", program + b"k"), ("bin/senkweg.exe", program + b"s"),
+                          ("doc/kantweg.html", b"<p>k"), ("doc/de/kantweg.html", b"<p>d"), ("README.md", b"# R"),
+                          ("THIRD-PARTY-NOTICES.txt", b"n")]:
         (files / path).parent.mkdir(parents=True, exist_ok=True)
         (files / path).write_bytes(content)
     set_times(files, EPOCH)
+    icon(files).write_bytes(b"\0\0\1\0")
     return files
 
 
-def table(database: Path, name: str) -> list[list[str]]:
-    """A table's rows as msiinfo exports them, without its three lines of header."""
-    text = subprocess.run(["msiinfo", "export", str(database), name], capture_output=True, text=True,
-                          check=True).stdout
-    return [line.split("\t") for line in text.splitlines()[3:]]
+def icon(files: Path) -> Path:
+    return files.parent / "kantweg-senkweg.ico"
 
 
 @unittest.skipUnless(all(shutil.which(tool) for tool in msi.TOOLS) or os.environ.get("CI"),
@@ -110,7 +122,8 @@ class InstallerTest(unittest.TestCase):
         output.parent.mkdir(parents=True)
         with unittest.mock.patch.dict(os.environ, TZ=time_zone):
             time.tzset()
-            msi.make(PACKAGE, stage(folder), PROGRAMS, UPGRADE_CODE, output, EPOCH, url)
+            files = stage(folder)
+            msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, output, EPOCH, icon(files), url)
         time.tzset()
         return output
 
@@ -128,10 +141,11 @@ class InstallerTest(unittest.TestCase):
             properties = dict(row[:2] for row in table(database, "Property"))
             self.assertEqual({name: properties.get(name) for name in [
                 "ProductCode", "UpgradeCode", "ProductVersion", "ProductName", "Manufacturer", "ALLUSERS",
-                "ARPURLINFOABOUT", "ARPCOMMENTS"]},
+                "ARPURLINFOABOUT", "ARPHELPLINK", "ARPCOMMENTS", "ARPPRODUCTICON"]},
                 {"ProductCode": codes.product, "UpgradeCode": UPGRADE_CODE, "ProductVersion": "1.0.1",
                  "ProductName": "kantweg-senkweg", "Manufacturer": "The Maintainers", "ALLUSERS": "1",
-                 "ARPURLINFOABOUT": "https://downloads.example.org/k",
+                 "ARPURLINFOABOUT": "https://downloads.example.org/k", "ARPHELPLINK": "https://downloads.example.org/k",
+                 "ARPPRODUCTICON": "kantweg-senkweg.ico",
                  "ARPCOMMENTS": "two programs (kantweg-senkweg 1.0.0-2)"})
             summary = subprocess.run(["msiinfo", "suminfo", str(database)], capture_output=True, text=True,
                                      check=True, env=dict(os.environ, TZ="UTC")).stdout
@@ -148,9 +162,11 @@ class InstallerTest(unittest.TestCase):
             self.assertLess(int(sequence["InstallFiles"]), int(sequence["WriteEnvironmentStrings"]))
             self.assertIn("RemoveExistingProducts", sequence)
 
-            shortcuts = sorted((row[1], row[2], row[4], row[11]) for row in table(database, "Shortcut"))
-            self.assertEqual(shortcuts, [("ProgramMenuDir", "kantweg", "[BINDIR]kantweg.exe", "BINDIR"),
-                                         ("ProgramMenuDir", "senkweg", "[BINDIR]senkweg.exe", "BINDIR")])
+            shortcuts = sorted((row[1], row[2], row[4], row[11], row[8]) for row in table(database, "Shortcut"))
+            self.assertEqual(shortcuts, [
+                ("ProgramMenuDir", "kantweg", "[BINDIR]kantweg.exe", "BINDIR", "kantweg-senkweg.ico"),
+                ("ProgramMenuDir", "senkweg", "[BINDIR]senkweg.exe", "BINDIR", "kantweg-senkweg.ico")])
+            self.assertEqual([row[0] for row in table(database, "Icon")], ["kantweg-senkweg.ico"])
             directories = {row[0]: row[2] for row in table(database, "Directory")}
             self.assertEqual((directories["INSTALLDIR"], directories["BINDIR"], directories["ProgramMenuDir"]),
                              ("kantweg-senkweg", "bin", "kantweg-senkweg"))
@@ -172,7 +188,7 @@ class InstallerTest(unittest.TestCase):
                 set_times(files, EPOCH)
                 packages = top / build / "build" / "packages"
                 packages.mkdir(parents=True)
-                msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, packages / "p.msi", EPOCH)
+                msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, packages / "p.msi", EPOCH, icon(files))
                 (packages / "p-SHA256SUMS").write_text(sha256sums(packages, ["p.msi"]), encoding="utf-8")
             # diffoscope, where it is installed, shows what differs: not wanted here.
             found = r"hold the path they were built in: p\.msi/files/.*README\.md"
@@ -189,14 +205,113 @@ class InstallerTest(unittest.TestCase):
                     return commands.Result(1 if failing else 0, b"", b"it broke\n" if failing else b"")
                 with commands.replaced(runner), \
                         self.assertRaisesRegex(ReleaseError, f"(?s)^faketime -f 2025-12-16 00:00:00 {tool} .*it broke"):
-                    msi.make(PACKAGE, stage(Path(folder)), PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH)
+                    files = stage(Path(folder))
+                    msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH, icon(files))
 
-    def test_a_tree_without_the_programs_is_refused(self) -> None:
+    def test_a_tree_without_what_it_needs_is_refused(self) -> None:
+        cases = [("a program", "bin/senkweg.exe", "holds no bin"),
+                 ("the folder's key file", "README.md", "holds no README.md, whose component finds"),
+                 ("the icon", "../kantweg-senkweg.ico", "the Windows tree makes it")]
+        for name, missing, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                files = stage(Path(folder))
+                (files / missing).unlink()
+                with self.assertRaisesRegex(ReleaseError, message):
+                    msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH, icon(files))
+
+    def test_its_tables_keep_the_rules_and_each_rule_finds_its_fault_put_in(self) -> None:
+        programs = "WHERE File = 'file_bin_kantweg.exe'"
+        cases: list[tuple[str, list[str], list[str]]] = [
+            ("as made", [], []),
+            ("a 32-bit component", ["UPDATE Component SET Attributes = 0 WHERE Component = 'file_README.md'"],
+             ["ICE80: file_README.md is a 32-bit component in a 64-bit package",
+              "ICE80: file_README.md is a 32-bit component in ProgramFiles64Folder"]),
+            ("an unversioned program", [f"UPDATE File SET Version = '' {programs}"],
+             ["kantweg.exe has version '', where its resource says '1.2.3.4'"]),
+            ("a versioned file's hash", ["INSERT INTO MsiFileHash (File_, Options, HashPart1, HashPart2, "
+                                         "HashPart3, HashPart4) VALUES ('file_bin_kantweg.exe', 0, 1, 2, 3, 4)"],
+             ["kantweg.exe is versioned and has an MsiFileHash row"]),
+            ("another component's key path",
+             ["UPDATE Component SET KeyPath = 'file_README.md' WHERE Component = 'file_bin_kantweg.exe'"],
+             ["file_bin_kantweg.exe has no key path of its own: 'file_README.md'"]),
+            ("a search of the 32-bit registry", ["UPDATE RegLocator SET Type = 2"],
+             ["no search reads Software\\kantweg-senkweg\\InstallDir back from the 64-bit registry"]),
+            ("no registry search", ["DELETE FROM RegLocator"],
+             ["no search reads Software\\kantweg-senkweg\\InstallDir back from the 64-bit registry"]),
+            ("nothing remembered", ["DELETE FROM Registry WHERE Name = 'InstallDir'"],
+             ["no registry value remembers INSTALLDIR"])]
         with tempfile.TemporaryDirectory() as folder:
-            files = stage(Path(folder))
-            (files / "bin" / "senkweg.exe").unlink()
-            with self.assertRaisesRegex(ReleaseError, "holds no bin"):
-                msi.make(PACKAGE, files, PROGRAMS, UPGRADE_CODE, Path(folder) / "x.msi", EPOCH)
+            made = self.make(Path(folder), "UTC")
+            for name, queries, expected in cases:
+                with self.subTest(name):
+                    database = Path(folder) / f"{len(queries)}-{name}.msi"
+                    shutil.copyfile(made, database)
+                    for query in queries:
+                        subprocess.run(["msibuild", str(database), "-q", query], check=True)
+                    self.assertEqual(faults(database, VERSIONS), expected)
+
+    def test_the_install_folder_is_remembered_and_an_older_releases_found(self) -> None:
+        with tempfile.TemporaryDirectory() as folder:
+            database = self.make(Path(folder), "UTC")
+            components = {row[0]: row for row in table(database, "Component")}
+            self.assertEqual({path: components[msi._identifier("file", path)][1] for path in RELEASED_COMPONENTS},
+                             RELEASED_COMPONENTS)
+            self.assertNotIn(msi.component_guid(UPGRADE_CODE, "Start menu and PATH"),
+                             {row[1] for row in components.values()})
+            self.assertEqual(sorted(row[2:] for row in table(database, "Registry")),
+                             [["Software\\kantweg-senkweg", "InstallDir", "[INSTALLDIR]", msi.START_MENU_COMPONENT],
+                              ["Software\\kantweg-senkweg", "StartMenu", "#1", msi.START_MENU_COMPONENT]])
+            self.assertEqual(sorted(table(database, "AppSearch")),
+                             [["INSTALLED_INSTALLDIR", "OlderInstallFolder"],
+                              ["REMEMBERED_INSTALLDIR", "RememberedInstallDir"]])
+            self.assertEqual(table(database, "RegLocator"),
+                             [["RememberedInstallDir", "2", "Software\\kantweg-senkweg", "InstallDir", "18"]])
+            self.assertEqual(table(database, "CompLocator"),
+                             [["OlderInstallFolder", RELEASED_COMPONENTS["README.md"], "1"]])
+            actions = {row[0]: row[2:4] for row in table(database, "CustomAction")}
+            self.assertEqual(actions, {"InstallDirFromRegistry": ["INSTALLDIR", "[REMEMBERED_INSTALLDIR]"],
+                                       "InstallDirFromComponent": ["INSTALLDIR", "[INSTALLED_INSTALLDIR]"],
+                                       "InstallLocationForArp": ["ARPINSTALLLOCATION", "[INSTALLDIR]"]})
+            for sequence_name in ("InstallUISequence", "InstallExecuteSequence"):
+                with self.subTest(sequence_name):
+                    sequence = {row[0]: (row[1], int(row[2])) for row in table(database, sequence_name)}
+                    self.assertEqual([sequence[action] for action in ("InstallDirFromRegistry",
+                                                                       "InstallDirFromComponent")],
+                                     [("REMEMBERED_INSTALLDIR AND NOT INSTALLDIR", 51),
+                                      ("INSTALLED_INSTALLDIR AND NOT INSTALLDIR", 52)])
+                    self.assertLess(sequence["AppSearch"][1], 51)
+                    self.assertLess(52, sequence["CostInitialize"][1])
+            numbers = {row[0]: int(row[2]) for row in table(database, "InstallExecuteSequence")}
+            self.assertLess(numbers["CostFinalize"], numbers["InstallLocationForArp"])
+            self.assertLess(numbers["InstallLocationForArp"], numbers["InstallValidate"])
+
+    def test_the_programs_are_versioned_by_their_resources(self) -> None:
+        with tempfile.TemporaryDirectory() as folder:
+            database = self.make(Path(folder), "UTC")
+            files = table(database, "File")
+            versions = {row[2].split("|")[-1]: row[4] for row in files if row[4]}
+            self.assertEqual(versions, VERSIONS)
+            hashed = {row[0] for row in table(database, "MsiFileHash")}
+            self.assertEqual(sorted(row[0] for row in files if row[0] not in hashed),
+                             [msi._identifier("file", f"bin/{program}") for program in PROGRAMS])
+
+
+class FileVersionTest(unittest.TestCase):
+    def test_the_version_is_the_resources_fileversion(self) -> None:
+        cases = [("the project's", version_resource(0x10000, 0), "1.0.0.0"),
+                 ("every field", version_resource(0x10002, 0x30004), "1.2.3.4"),
+                 ("the largest", version_resource(0xFFFFFFFF, 0xFFFFFFFF), "65535.65535.65535.65535"),
+                 ("no resource", b"MZ", None), ("a cut resource", version_resource(1, 1)[:12], None)]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, resource, expected in cases:
+                with self.subTest(name):
+                    program = Path(folder) / "p.exe"
+                    program.write_bytes(b"MZ\0\0" + resource + b"\0" * 3)
+                    if expected is None:
+                        with self.assertRaisesRegex(ReleaseError, "p.exe carries no version resource"):
+                            msi.file_version(program)
+                    else:
+                        self.assertEqual(msi.file_version(program), expected)
 
 
 if __name__ == "__main__":

@@ -22,10 +22,13 @@ const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const page = process.env.WEB_PAGE;
 assert.ok(page && existsSync(page),
           'WEB_PAGE must name the page the WebAssembly tree builds, e.g. build/test/wasm32-wasi/web/index.html');
-// The page is its folder's .html, .js and .css files, as the release packs them.
-const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-const pageFiles = new Map(readdirSync(dirname(page)).filter((name) => extname(name) in contentTypes)
+// The page is every file it loads, web/page_files.json's, as the release packs them.
+const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
+const pageFiles = new Map(JSON.parse(readFileSync(join(sourceDir, 'web/page_files.json'), 'utf8')).files
     .map((name) => [name, readFileSync(join(dirname(page), name))]));
+for (const name of pageFiles.keys()) {
+    assert.ok(extname(name) in contentTypes, `the test server knows no type of ${name}: give it one`);
+}
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const runningAsRoot = process.getuid?.() === 0;
 // How long a page may take to reach the state a step waits for.

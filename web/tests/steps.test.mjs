@@ -7,81 +7,27 @@
 //   WEB_PAGE=build/test/wasm32-wasi/web/index.html node --test steps.test.mjs
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
+import { expectedLines, sourceDir } from './page_parts.mjs';
 
-const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const page = process.env.WEB_PAGE;
 assert.ok(page && existsSync(page),
           'WEB_PAGE must name the page the WebAssembly tree builds, e.g. build/test/wasm32-wasi/web/index.html');
 // Classic scripts, as the page loads them, each setting a global of its own.
-for (const script of ['programs.js', 'steps.js', 'step_words.js']) {
+for (const script of ['programs.js', 'wasi_host.js', 'steps.js', 'step_words.js']) {
     vm.runInThisContext(readFileSync(join(dirname(page), script), 'utf8'), { filename: script });
 }
-const { Programs, Steps, StepWords } = globalThis;
-const hexText = (hex) => Buffer.from(hex, 'hex');
+const { Programs, WasiHost, Steps, StepWords } = globalThis;
 
-function expectedLines(program) {
-    return readFileSync(join(sourceDir, 'tests/expected', `${program}.out`), 'latin1').replace(/\r\n$/, '')
-        .split('\r\n');
-}
-
-// Runs the program with the WASI calls it makes answered as the page answers
-// them: its streams a terminal, so that it writes each line as it ends it, and
-// the final read at the end of input.
+// Runs the program as the page runs it (wasi_host.js), given Enter when it reads.
 async function recorded(program) {
     const recording = Steps.recording(program);
-    let memory = null;
-    let held = '';
-    const view = () => new DataView(memory.buffer);
-    const wasi = {
-        args_sizes_get: (count, size) => (view().setUint32(count, 0, true), view().setUint32(size, 0, true), 0),
-        args_get: () => 0,
-        fd_fdstat_get: (fd, address) => {
-            view().setUint8(address, 2);
-            view().setBigUint64(address + 8, (1n << 1n) | (1n << 6n), true);
-            return 0;
-        },
-        fd_write: (fd, iovecs, count, written) => {
-            let total = 0;
-            for (let i = 0; i < count; i++) {
-                const bytes = new Uint8Array(memory.buffer, view().getUint32(iovecs + 8 * i, true),
-                                             view().getUint32(iovecs + 8 * i + 4, true));
-                held += Buffer.from(bytes).toString('latin1');
-                total += bytes.length;
-            }
-            for (let end = held.indexOf('\r\n'); end >= 0; end = held.indexOf('\r\n')) {
-                recording.printed(held.slice(0, end));
-                held = held.slice(end + 2);
-            }
-            view().setUint32(written, total, true);
-            return 0;
-        },
-        fd_read: (fd, iovecs, count, read) => (view().setUint32(read, 0, true), 0),
-        fd_seek: () => 70,
-        fd_close: () => 0,
-        fd_prestat_get: () => 8,
-        environ_sizes_get: (count, size) => (view().setUint32(count, 0, true), view().setUint32(size, 0, true), 0),
-        environ_get: () => 0,
-        poll_oneoff: () => 58,
-        clock_time_get: () => 58,
-        proc_exit: (status) => {
-            throw Object.assign(new Error('exit'), { status });
-        },
-    };
-    const { instance } = await WebAssembly.instantiate(hexText(Programs[program]), {
-        wasi_snapshot_preview1: new Proxy(wasi, { get: (host, name) => host[name] ?? (() => 52) }),
-        ...recording.imports(() => memory.buffer),
+    const status = await WasiHost.run(await WebAssembly.compile(WasiHost.bytesOf(Programs[program])), {
+        name: program, write: recording.written, readLine: async () => new TextEncoder().encode('\n'),
+        moreImports: recording.imports,
     });
-    memory = instance.exports.memory;
-    let status = 0;
-    try {
-        instance.exports._start();
-    } catch (error) {
-        status = error.status;
-    }
     assert.equal(status, 0);
     return recording.trace();
 }
@@ -168,7 +114,7 @@ const statements = {
 test('each step\'s source line holds the statement the step names', () => {
     for (const [program, trace] of Object.entries(traces)) {
         const lines = sourceLines(program);
-        assert.equal(hexText(Programs.sources[program].text).toString('utf8'), lines.join('\n'),
+        assert.equal(Buffer.from(Programs.sources[program].text, 'hex').toString('utf8'), lines.join('\n'),
                      `${program}: the page shows the source it was built from`);
         const seen = new Set();
         for (const step of trace.steps) {
