@@ -1,10 +1,10 @@
 // The views of the recorded steps (steps.js): the graph as the search has it
 // at a step, the calls running, the counters, the source with the line being
-// run, the tree of every call from the start node, the step's text and a link
-// to it; and the moves through the steps, the whole run's.
+// run, the tree of every call from the start node (call_tree.js), the step's
+// text and a link to it; and the moves through the steps, the whole run's.
 'use strict';
 globalThis.StepViews = (() => {
-    const { Steps, StepWords, Graphs, Drawing, Programs } = globalThis;
+    const { Steps, StepWords, Graphs, Drawing, Programs, ConsoleLines, CallTree } = globalThis;
     const element = (id) => document.getElementById(id);
     const playInterval = 700;
     const moveNames = ['back', 'forward', 'nextCall', 'outOfCall', 'nextPrinted', 'nextDeadEnd', 'endOfStart'];
@@ -36,81 +36,16 @@ globalThis.StepViews = (() => {
         Drawing.svg('g', { class: 'walk' }, drawing);
     }
 
-    // The tree of the start node's calls, each a button: ✓ where the call
-    // printed a route, ✗ where it is a dead end.
-    function buildTree(start) {
-        const words = StepWords.texts[language];
-        const tree = element('call-tree');
-        const names = Steps.nodeName[trace.program];
-        const items = new Map();
-        const root = document.createElement('ul');
-        // A start node's calls follow its first, up to the next start node's.
-        for (let call = start.call; call < trace.calls.length && (call === start.call || trace.calls[call].parent >= 0);
-            call++) {
-            const record = trace.calls[call];
-            const item = document.createElement('li');
-            const toggle = item.appendChild(document.createElement('button'));
-            toggle.type = 'button';
-            toggle.className = 'toggle';
-            toggle.textContent = '▸';
-            const button = item.appendChild(document.createElement('button'));
-            button.type = 'button';
-            button.className = 'call';
-            button.dataset.call = call;
-            const printsRoute = trace.program === 'kantweg' && record.printedHere > 0;
-            const deadEnd = trace.program === 'kantweg' && Steps.deadEnd(trace, call);
-            button.classList.toggle('prints', printsRoute);
-            button.classList.toggle('dead-end', deadEnd);
-            button.textContent = `${names(record.node)}${printsRoute ? ' ✓' : deadEnd ? ' ✗' : ''}`;
-            button.setAttribute('aria-label', words.callName({ ...record, name: names(record.node) }, printsRoute,
-                                                             deadEnd));
-            const parentItem = items.get(record.parent);
-            if (parentItem) {
-                let list = parentItem.querySelector(':scope > ul');
-                if (!list) {
-                    list = parentItem.appendChild(document.createElement('ul'));
-                }
-                list.append(item);
-            } else {
-                root.append(item);
-            }
-            items.set(call, item);
-        }
-        for (const item of items.values()) {
-            const toggle = item.firstChild;
-            const hasCalls = item.querySelector(':scope > ul') !== null;
-            toggle.hidden = !hasCalls;
-            toggle.setAttribute('aria-expanded', 'false');
-            toggle.setAttribute('aria-label', words.callsBeneath(names(trace.calls[Number(item.children[1].dataset.call)].node)));
-            item.classList.add('collapsed');
-        }
-        tree.replaceChildren(root);
-        treeStart = start;
-    }
-
-    function expandTo(call) {
-        for (let at = call; at >= 0; at = trace.calls[at].parent) {
-            const button = element('call-tree').querySelector(`button.call[data-call="${at}"]`);
-            if (button && at !== call) {
-                button.parentNode.classList.remove('collapsed');
-                button.previousSibling.setAttribute('aria-expanded', 'true');
-            }
-        }
-    }
-
-    function render() {
-        const words = StepWords.texts[language];
-        const state = Steps.at(trace, index);
-        const { step, start } = state;
+    // The graph: edges taken away are gone, the current node is marked; for
+    // senkweg, the arc that led to each visit, and each walk back.
+    function drawStep(state) {
         const graph = Graphs[trace.program];
-        const names = Steps.nodeName[trace.program];
         const drawing = element('step-drawing');
-        // The graph: edges taken away are gone, the current node is marked.
         const gone = new Set(state.removedEdges.map(([a, b]) => `${a}-${b}`));
         for (const line of drawing.querySelectorAll('.step-edge')) {
             line.classList.toggle('gone', gone.has(`${line.dataset.from}-${line.dataset.to}`));
         }
-        const current = trace.calls[step.call].node;
+        const current = trace.calls[state.step.call].node;
         for (const [node, group] of [...drawing.querySelectorAll('.nodes .node')].entries()) {
             group.classList.toggle('current', node === current);
             group.classList.toggle('visited', (state.visited & (1 << node)) !== 0);
@@ -128,22 +63,36 @@ globalThis.StepViews = (() => {
                                       class: 'back', 'marker-end': 'url(#step-arrow-plain)' }, walk);
             }
         }
-        // The step in words, where it stands, and a link to it.
-        const count = start.lastStep - start.firstStep + 1;
-        element('step-position').textContent = words.position(state.number, count, start.name);
-        element('step-text').textContent = StepWords.describe(language, trace, state);
+    }
+
+    // The step in words, where it stands, a link to it, and why its start node has no route.
+    function sayStep(state, moved) {
+        const words = StepWords.texts[language];
+        const { start } = state;
+        const names = Steps.nodeName[trace.program];
+        element('step-position').textContent = words.position(state.number, start.lastStep - start.firstStep + 1,
+                                                              start.name);
+        element('step-text').textContent = unbroken(StepWords.describe(language, trace, state));
+        // Heard only when the learner moves, not when a run or a language shows the step.
+        element('step-said').textContent = moved ? StepWords.describe(language, trace, state, true) : '';
         const link = element('step-link');
         link.href = Steps.link(trace, index);
         link.textContent = words.link;
         const routeless = trace.program === 'kantweg' && trace.calls[start.call].printed === 0;
-        const odd = degrees(graph).flatMap((degree, node) => (degree % 2 ? [names(node)] : []));
+        const odd = degrees(Graphs[trace.program]).flatMap((degree, node) => (degree % 2 ? [names(node)] : []));
         element('no-route').hidden = !routeless;
         element('no-route').textContent = routeless ? words.noRoute(start.name, odd) : '';
-        // The counters, and the calls running, outermost first.
+    }
+
+    // The counters, and the calls running, outermost first.
+    function showCalls(state) {
+        const words = StepWords.texts[language];
+        const { step } = state;
+        const names = Steps.nodeName[trace.program];
         const counters = trace.program === 'kantweg'
             ? [[words.routeCount, step.routeCount], [words.backtrackCount, step.backtrackCount]]
-            : [[words.visited, graph.nodes.map((node, number) => (state.visited & (1 << number) ? node.name : '·'))
-                .join(' ')]];
+            : [[words.visited, Graphs.senkweg.nodes.map((node, number) => (state.visited & (1 << number)
+                ? node.name : '·')).join(' ')]];
         element('counters').replaceChildren(...counters.map(([name, value]) => {
             const item = document.createElement('li');
             item.textContent = `${name} = ${value}`;
@@ -152,43 +101,57 @@ globalThis.StepViews = (() => {
         element('call-stack').replaceChildren(...state.stack.map((call) => {
             const item = document.createElement('li');
             item.textContent = trace.program === 'kantweg'
-                ? `ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`
+                ? unbroken(`ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`)
                 : `VisitNode(${names(call.node)})`;
             return item;
         }));
-        // The source, with the line being run marked and in view.
+    }
+
+    // The source with the line being run, and the output with the last line
+    // printed so far, each marked and in view.
+    function showLines(state) {
         const source = element('step-source');
         source.querySelector('.running')?.classList.remove('running');
-        const running = source.children[step.line - 1];
+        const running = source.children[state.step.line - 1];
         running.classList.add('running');
         keepInView(source, running);
-        // The output up to the step: its last line marked and in view.
-        const lines = consoleLines();
         for (const line of document.querySelectorAll('#console .printed-last')) {
             line.classList.remove('printed-last');
         }
-        const last = lines[state.lineCount - 1];
+        const last = consoleLines()[state.lineCount - 1];
         if (last) {
             last.classList.add('printed-last');
-            keepInView(element('console'), last);
+            ConsoleLines.inSight(element('console'), last);
         }
-        // The tree of calls, with the current one marked and its path open.
-        if (treeStart !== start) {
-            buildTree(start);
+    }
+
+    // The tree of calls, with the current one marked and its path open.
+    function showTree(state) {
+        const tree = element('call-tree');
+        if (treeStart !== state.start) {
+            CallTree.build(tree, trace, state.start, language);
+            treeStart = state.start;
         }
-        element('call-tree').querySelector('.current')?.removeAttribute('aria-current');
-        element('call-tree').querySelector('.current')?.classList.remove('current');
-        const callButton = element('call-tree').querySelector(`button.call[data-call="${step.call}"]`);
-        callButton.classList.add('current');
-        callButton.setAttribute('aria-current', 'step');
-        expandTo(step.call);
-        keepInView(element('call-tree'), callButton);
-        element('start-node').value = start.name;
+        keepInView(tree, CallTree.show(tree, trace, state.step.call));
+    }
+
+    function render(moved = false) {
+        const state = Steps.at(trace, index);
+        drawStep(state);
+        sayStep(state, moved);
+        showCalls(state);
+        showLines(state);
+        showTree(state);
+        element('start-node').value = state.start.name;
         for (const name of moveNames) {
             element(`move-${name}`).setAttribute('aria-disabled', String(Steps.move(trace, index, name) === index));
         }
-        element('move-play').textContent = playing ? words.moves.pause : words.moves.play;
+        element('move-play').textContent = playing ? StepWords.texts[language].moves.pause
+            : StepWords.texts[language].moves.play;
     }
+
+    // A route's " -> " may break before or after it, never inside.
+    const unbroken = (text) => text.replaceAll('->', '-\u2060>');
 
     // Scrolls a box, and it alone, so that a part of it is in view.
     function keepInView(box, part) {
@@ -203,7 +166,7 @@ globalThis.StepViews = (() => {
             stopPlaying();
         }
         index = Math.max(0, Math.min(to, trace.steps.length - 1));
-        render();
+        render(true);
     }
 
     function stopPlaying() {
@@ -312,9 +275,7 @@ globalThis.StepViews = (() => {
                 return;
             }
             if (button.classList.contains('toggle')) {
-                const item = button.parentNode;
-                item.classList.toggle('collapsed');
-                button.setAttribute('aria-expanded', String(!item.classList.contains('collapsed')));
+                CallTree.toggle(button);
             } else {
                 goTo(trace.calls[Number(button.dataset.call)].firstStep);
             }

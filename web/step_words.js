@@ -7,7 +7,7 @@ globalThis.StepWords = (() => {
     const texts = {
         de: {
             heading: 'Die Schritte der Suche',
-            where: (call, program) => (program === 'kantweg'
+            where: (call, program, short) => (program === 'kantweg' && !short
                 ? `Aufruf ${call.number}, Tiefe ${call.depth}, an Knoten ${call.node}, Route ${call.route}`
                 : `Aufruf ${call.number}, Tiefe ${call.depth}, an Knoten ${call.name}`),
             kantweg: {
@@ -17,8 +17,8 @@ globalThis.StepWords = (() => {
                         : `zu Knoten ${step.other} gibt es keine Kante.`),
                 takenAway: (step) => `die Kante ${edge(step.node, step.other)} wird entfernt, in beide Richtungen.`,
                 putBack: (step) => `die Kante ${edge(step.node, step.other)} kommt zurück.`,
-                printed: (step) => `die achte Kante schließt die Route: ${step.route} wird ausgegeben, `
-                    + `RouteCount ist ${step.routeCount}.`,
+                printed: (step, _removed, short) => `die achte Kante schließt die Route: `
+                    + `${short ? 'Sie' : step.route} wird ausgegeben, RouteCount ist ${step.routeCount}.`,
                 ends: (step) => `der Aufruf endet, BacktrackCount ist ${step.backtrackCount}.`,
             },
             senkweg: {
@@ -53,14 +53,14 @@ globalThis.StepWords = (() => {
             link: 'Link zu diesem Schritt',
             showSteps: 'Schritt, der sie ausgab',
             moves: {
-                back: 'Schritt zurück', forward: 'Schritt vor', nextCall: 'Nächster Aufruf',
-                outOfCall: 'Aus dem Aufruf', nextPrinted: 'Nächste Ausgabe', nextDeadEnd: 'Nächste Sackgasse',
-                endOfStart: 'Ende des Startknotens', play: 'Abspielen', pause: 'Anhalten',
+                back: 'Zurück', forward: 'Vor', nextCall: 'Nächster Aufruf', outOfCall: 'Aus dem Aufruf',
+                nextPrinted: 'Nächste Ausgabe', nextDeadEnd: 'Nächste Sackgasse', endOfStart: 'Ende des Knotens',
+                play: 'Abspielen', pause: 'Anhalten',
             },
         },
         en: {
             heading: 'The steps of the search',
-            where: (call, program) => (program === 'kantweg'
+            where: (call, program, short) => (program === 'kantweg' && !short
                 ? `Call ${call.number}, depth ${call.depth}, at node ${call.node}, route ${call.route}`
                 : `Call ${call.number}, depth ${call.depth}, at node ${call.name}`),
             kantweg: {
@@ -70,8 +70,8 @@ globalThis.StepWords = (() => {
                         : `there is no edge to node ${step.other}.`),
                 takenAway: (step) => `the edge ${edge(step.node, step.other)} is taken away, both ways.`,
                 putBack: (step) => `the edge ${edge(step.node, step.other)} is put back.`,
-                printed: (step) => `the eighth edge completes the route: ${step.route} is printed, `
-                    + `RouteCount is ${step.routeCount}.`,
+                printed: (step, _removed, short) => `the eighth edge completes the route: `
+                    + `${short ? 'it' : step.route} is printed, RouteCount is ${step.routeCount}.`,
                 ends: (step) => `the call ends, BacktrackCount is ${step.backtrackCount}.`,
             },
             senkweg: {
@@ -106,16 +106,18 @@ globalThis.StepWords = (() => {
             link: 'Link to this step',
             showSteps: 'Step that printed it',
             moves: {
-                back: 'Step back', forward: 'Step forward', nextCall: 'Next call', outOfCall: 'Out of the call',
-                nextPrinted: 'Next printed line', nextDeadEnd: 'Next dead end', endOfStart: 'End of start node',
+                back: 'Back', forward: 'Forward', nextCall: 'Next call', outOfCall: 'Out of the call',
+                nextPrinted: 'Next printed line', nextDeadEnd: 'Next dead end', endOfStart: 'End of the node',
                 play: 'Play', pause: 'Pause',
             },
         },
     };
 
     // The one line that says a step, in the page's language: where the search
-    // stands, then what the step does. state is what Steps.at gives.
-    function describe(language, trace, state) {
+    // stands, then what the step does. state is what Steps.at gives. The
+    // short line, which a screen reader hears at each step, leaves out the
+    // routes, which the calls running show.
+    function describe(language, trace, state, short = false) {
         const words = texts[language];
         const { step } = state;
         const names = globalThis.Steps.nodeName[trace.program];
@@ -123,9 +125,9 @@ globalThis.StepWords = (() => {
         const parent = trace.calls[step.call].parent;
         const detail = trace.program === 'kantweg'
             ? words.kantweg[step.kind](step, state.removedEdges.some(([a, b]) => (a === Math.min(step.node, step.other)
-                && b === Math.max(step.node, step.other))))
+                && b === Math.max(step.node, step.other))), short)
             : words.senkweg[step.kind](step, names, parent < 0 ? null : names(trace.calls[parent].node));
-        return `${words.where(call, trace.program)}: ${detail}`;
+        return `${words.where(call, trace.program, short)}: ${detail}`;
     }
 
     return Object.freeze({ texts, describe });
