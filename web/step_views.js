@@ -4,7 +4,7 @@
 // text and a link to it; and the moves through the steps, the whole run's.
 'use strict';
 globalThis.StepViews = (() => {
-    const { Steps, StepWords, Graphs, Drawing, Programs, ConsoleLines, CallTree } = globalThis;
+    const { Steps, StepWords, Graphs, Drawing, Programs, CallTree } = globalThis;
     const element = (id) => document.getElementById(id);
     const playInterval = 700;
     const moveNames = ['back', 'forward', 'nextCall', 'outOfCall', 'nextPrinted', 'nextDeadEnd', 'endOfStart'];
@@ -114,14 +114,14 @@ globalThis.StepViews = (() => {
         source.querySelector('.running')?.classList.remove('running');
         const running = source.children[state.step.line - 1];
         running.classList.add('running');
-        keepInView(source, running);
+        inView.push([source, running]);
         for (const line of document.querySelectorAll('#console .printed-last')) {
             line.classList.remove('printed-last');
         }
         const last = consoleLines()[state.lineCount - 1];
         if (last) {
             last.classList.add('printed-last');
-            ConsoleLines.inSight(element('console'), last);
+            inView.push([element('console'), last]);
         }
     }
 
@@ -132,10 +132,14 @@ globalThis.StepViews = (() => {
             CallTree.build(tree, trace, state.start, language);
             treeStart = state.start;
         }
-        keepInView(tree, CallTree.show(tree, trace, state.step.call));
+        inView.push([tree, CallTree.show(tree, trace, state.step.call, language)]);
     }
 
+    // The boxes to scroll, each with its part that must be in view, at this step.
+    let inView = [];
+
     function render(moved = false) {
+        inView = [];
         const state = Steps.at(trace, index);
         drawStep(state);
         sayStep(state, moved);
@@ -148,16 +152,21 @@ globalThis.StepViews = (() => {
         }
         element('move-play').textContent = playing ? StepWords.texts[language].moves.pause
             : StepWords.texts[language].moves.play;
+        keepInView(inView);
     }
 
     // A route's " -> " may break before or after it, never inside.
     const unbroken = (text) => text.replaceAll('->', '-\u2060>');
 
-    // Scrolls a box, and it alone, so that a part of it is in view.
-    function keepInView(box, part) {
-        const top = part.offsetTop - box.offsetTop;
-        if (top < box.scrollTop || top + part.offsetHeight > box.scrollTop + box.clientHeight) {
-            box.scrollTop = top - box.clientHeight / 2;
+    // Scrolls each box, and it alone, so that its part is in view: all are
+    // measured first, then scrolled, so that the page is laid out once a step.
+    function keepInView(pairs) {
+        const places = pairs.map(([box, part]) => ({ box, top: part.offsetTop - box.offsetTop, height: part.offsetHeight,
+                                                      scrollTop: box.scrollTop, clientHeight: box.clientHeight }));
+        for (const { box, top, height, scrollTop, clientHeight } of places) {
+            if (top < scrollTop || top + height > scrollTop + clientHeight) {
+                box.scrollTop = top - clientHeight / 2;
+            }
         }
     }
 
@@ -165,7 +174,7 @@ globalThis.StepViews = (() => {
         if (!played) {
             stopPlaying();
         }
-        index = Math.max(0, Math.min(to, trace.steps.length - 1));
+        index = Math.max(0, Math.min(to, trace.stepCount - 1));
         render(true);
     }
 
@@ -180,7 +189,7 @@ globalThis.StepViews = (() => {
         } else {
             playing = setInterval(() => {
                 goTo(index + 1, true);
-                if (index === trace.steps.length - 1) {
+                if (index === trace.stepCount - 1) {
                     stopPlaying();
                     render();
                 }
@@ -212,7 +221,7 @@ globalThis.StepViews = (() => {
         trace = recorded;
         consoleLines = lines;
         const section = element('steps');
-        section.hidden = trace.steps.length === 0;
+        section.hidden = trace.stepCount === 0;
         if (section.hidden) {
             return;
         }
@@ -250,11 +259,11 @@ globalThis.StepViews = (() => {
     // The step that printed the line of the output, counted from 1; a summary
     // line leads to its start node's first step.
     function goToLine(number) {
-        const printed = trace?.steps.findIndex((step) => step.kind === 'printed' && step.lines === number);
+        const printed = trace ? Steps.printedLine(trace, number) : -1;
         if (printed >= 0) {
             goTo(printed);
         } else if (trace) {
-            const start = trace.starts.findLast((candidate) => trace.steps[candidate.firstStep].lines < number);
+            const start = trace.starts.findLast((candidate) => trace.valueAt(candidate.firstStep, 'lines') < number);
             goTo(start ? start.firstStep : 0);
         }
     }
@@ -275,7 +284,7 @@ globalThis.StepViews = (() => {
                 return;
             }
             if (button.classList.contains('toggle')) {
-                CallTree.toggle(button);
+                CallTree.toggle(trace, button, language);
             } else {
                 goTo(trace.calls[Number(button.dataset.call)].firstStep);
             }

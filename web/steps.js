@@ -16,13 +16,25 @@ globalThis.Steps = (() => {
     // An edge of kantweg's graph as one bit, whichever way it is named.
     const edgeBit = (a, b) => 2 ** (Math.min(a, b) * 5 + Math.max(a, b));
 
+    // Each step is a row of numbers in one table, so that a run's thousands of
+    // steps make no garbage: the kind (its number), the nodes it is about, its
+    // flag, the counters, its source line, its call, the lines printed so far,
+    // the edges taken away (bits) and the nodes visited (bits).
+    const fields = ['kind', 'node', 'other', 'flag', 'routeCount', 'backtrackCount', 'line', 'call', 'lines',
+                    'removed', 'visited'];
+    const field = Object.fromEntries(fields.map((name, place) => [name, place]));
+    const width = fields.length;
+    // Room for a run of kantweg, which grows if it must.
+    const firstRows = 16384;
+
     // A recording of one run: its import to give the program, and what the
     // program printed, line by line, as it printed it.
     function recording(program) {
         const names = kinds[program];
-        const decoder = new TextDecoder();
-        const steps = [];
+        let table = new Int32Array(width * firstRows);
+        let count = 0;
         const calls = [];
+        const routes = new Map();
         const lines = [];
         let memory = null;
         let current = -1;
@@ -31,22 +43,27 @@ globalThis.Steps = (() => {
         let callNumber = 0;
         const writtenText = new TextDecoder();
         let held = '';
+        // The search's texts are plain ASCII: quicker so than by a TextDecoder,
+        // for a thousand short texts.
+        const textAt = (address, length) => String.fromCharCode.apply(null, new Uint8Array(memory(), address, length));
         function step(kind, node, other, flag, firstCount, secondCount, textAddress, textLength, line) {
+            if ((count + 1) * width > table.length) {
+                const grown = new Int32Array(2 * table.length);
+                grown.set(table);
+                table = grown;
+            }
             const name = names[kind];
-            const record = { kind: name, node, other, flag: flag !== 0, routeCount: firstCount,
-                             backtrackCount: secondCount, line, call: current, lines: lines.length, removed: 0,
-                             visited: 0 };
             if (name === 'call') {
                 const parent = current;
-                const start = parent < 0 ? node : calls[parent].start;
                 callNumber = parent < 0 ? 1 : callNumber + 1;
                 current = calls.length;
-                calls.push({ node, parent, depth: parent < 0 ? 0 : calls[parent].depth + 1, start,
-                             route: textLength > 0 ? decoder.decode(new Uint8Array(memory(), textAddress, textLength))
-                                 : '',
-                             number: callNumber,
-                             firstStep: steps.length, lastStep: -1, printed: 0, printedHere: 0 });
-                record.call = current;
+                calls.push({ node, parent, depth: parent < 0 ? 0 : calls[parent].depth + 1,
+                             start: parent < 0 ? node : calls[parent].start,
+                             route: textLength > 0 ? textAt(textAddress, textLength) : '', number: callNumber,
+                             firstStep: count, lastStep: -1, printed: 0, printedHere: 0, calls: [] });
+                if (parent >= 0) {
+                    calls[parent].calls.push(current);
+                }
             } else if (name === 'takenAway') {
                 removed += edgeBit(node, other);
             } else if (name === 'putBack') {
@@ -59,14 +76,24 @@ globalThis.Steps = (() => {
                     calls[call].printed++;
                 }
                 if (textLength > 0) {
-                    record.route = decoder.decode(new Uint8Array(memory(), textAddress, textLength));
+                    routes.set(count, textAt(textAddress, textLength));
                 }
             }
-            record.removed = removed;
-            record.visited = visited;
-            steps.push(record);
+            const row = count * width;
+            table[row] = kind;
+            table[row + 1] = node;
+            table[row + 2] = other;
+            table[row + 3] = flag;
+            table[row + 4] = firstCount;
+            table[row + 5] = secondCount;
+            table[row + 6] = line;
+            table[row + 7] = current;
+            table[row + 8] = lines.length;
+            table[row + 9] = removed;
+            table[row + 10] = visited;
+            count++;
             if (name === 'ends') {
-                calls[current].lastStep = steps.length - 1;
+                calls[current].lastStep = count - 1;
                 current = calls[current].parent;
             }
         }
@@ -83,12 +110,24 @@ globalThis.Steps = (() => {
                 held = ended.pop();
                 lines.push(...ended);
             },
-            trace: () => traceOf(program, steps, calls, lines),
+            trace: () => traceOf(program, { table, count, routes }, calls, lines),
         };
     }
 
-    // The record, with each start node's steps, which links and moves count from.
-    function traceOf(program, steps, calls, lines) {
+    // One step of the record, as a record of its own.
+    function stepOf(record, program, index) {
+        const step = Object.fromEntries(fields.map((name, place) => [name, record.table[index * width + place]]));
+        step.kind = kinds[program][step.kind];
+        step.flag = step.flag !== 0;
+        if (record.routes.has(index)) {
+            step.route = record.routes.get(index);
+        }
+        return step;
+    }
+
+    // The record, with each start node's steps, which links and moves count
+    // from. Its steps, as records, are made only when asked for.
+    function traceOf(program, record, calls, lines) {
         const starts = [];
         for (const [index, call] of calls.entries()) {
             if (call.parent < 0) {
@@ -96,7 +135,18 @@ globalThis.Steps = (() => {
                               firstStep: call.firstStep, lastStep: call.lastStep });
             }
         }
-        return Object.freeze({ program, steps, calls, lines, starts });
+        let steps = null;
+        return Object.freeze({
+            program, calls, lines, starts, record, stepCount: record.count,
+            kindAt: (index) => kinds[program][record.table[index * width]],
+            // A number of the step's row, by the field's name.
+            valueAt: (index, name) => record.table[index * width + field[name]],
+            stepAt: (index) => stepOf(record, program, index),
+            get steps() {
+                steps ??= Array.from({ length: record.count }, (_, index) => stepOf(record, program, index));
+                return steps;
+            },
+        });
     }
 
     const startOf = (trace, index) => trace.starts.findLast((start) => start.firstStep <= index);
@@ -106,7 +156,7 @@ globalThis.Steps = (() => {
     // first), the edges taken away (kantweg) or the nodes visited with the arc
     // that led to each and the walks back (senkweg), and how many lines are printed.
     function at(trace, index) {
-        const step = trace.steps[index];
+        const step = trace.stepAt(index);
         const stack = [];
         for (let call = step.call; call >= 0; call = trace.calls[call].parent) {
             stack.unshift({ ...trace.calls[call], index: call, deadEnd: deadEnd(trace, call) });
@@ -137,26 +187,27 @@ globalThis.Steps = (() => {
     }
 
     // The larger moves, each from a step to another, or to itself where there is none.
-    function find(trace, from, last, test) {
-        for (let index = from; index <= last; index++) {
-            if (test(trace.steps[index], index)) {
+    function find(trace, from, test) {
+        for (let index = from; index < trace.stepCount; index++) {
+            if (test(trace.kindAt(index), index)) {
                 return index;
             }
         }
         return -1;
     }
+    const calledAt = (trace, index) => trace.valueAt(index, 'call');
     const moves = {
-        forward: (trace, index) => Math.min(index + 1, trace.steps.length - 1),
+        forward: (trace, index) => Math.min(index + 1, trace.stepCount - 1),
         back: (_trace, index) => Math.max(index - 1, 0),
-        nextCall: (trace, index) => find(trace, index + 1, trace.steps.length - 1, (step) => step.kind === 'call'),
+        nextCall: (trace, index) => find(trace, index + 1, (kind) => kind === 'call'),
         outOfCall: (trace, index) => {
-            const call = trace.calls[trace.steps[index].call];
+            const call = trace.calls[calledAt(trace, index)];
             const ends = call.lastStep;
             return ends === index || call.parent < 0 ? ends : ends + 1;
         },
-        nextPrinted: (trace, index) => find(trace, index + 1, trace.steps.length - 1, (step) => step.kind === 'printed'),
-        nextDeadEnd: (trace, index) => find(trace, index + 1, trace.steps.length - 1,
-                                            (step) => step.kind === 'call' && deadEnd(trace, step.call)),
+        nextPrinted: (trace, index) => find(trace, index + 1, (kind) => kind === 'printed'),
+        nextDeadEnd: (trace, index) => find(trace, index + 1,
+                                            (kind, at) => kind === 'call' && deadEnd(trace, calledAt(trace, at))),
         endOfStart: (trace, index) => startOf(trace, index).lastStep,
     };
     function move(trace, index, name) {
@@ -174,6 +225,10 @@ globalThis.Steps = (() => {
         const [, program, start, number] = /^#(kantweg|senkweg)\/([0-9A-H])\/([1-9][0-9]*)$/.exec(fragment) ?? [];
         return program ? { program, start, number: Number(number) } : null;
     }
+    // The step that printed the output's line of the number, counted from 1, or -1.
+    function printedLine(trace, number) {
+        return find(trace, 0, (kind, at) => kind === 'printed' && trace.valueAt(at, 'lines') === number);
+    }
     // The step a link names in the trace, or -1 where it names none.
     function stepOfLink(trace, linked) {
         const start = trace.starts.find((candidate) => candidate.name === linked.start);
@@ -182,5 +237,5 @@ globalThis.Steps = (() => {
     }
 
     return Object.freeze({ kinds, nodeName, recording, at, move, moves: Object.keys(moves), link, parseLink,
-                           stepOfLink, deadEnd });
+                           stepOfLink, printedLine, deadEnd });
 })();

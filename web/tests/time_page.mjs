@@ -77,20 +77,16 @@ const pageJumps = `(() => {
     return times;
 })()`;
 
-async function runTimes(tab, url) {
+async function openIdle(tab, url) {
     await tab.goto(url);
     await tab.waitForFunction(() => document.body.dataset.state === 'idle');
-    const times = [];
-    let jumps = [];
-    for (let run = 0; run < runs; run++) {
-        times.push(await tab.evaluate(pageRun));
-        if (run === runs - 1) {
-            jumps = await tab.evaluate(pageJumps);
-        }
-        await tab.click('#enter');
-        await tab.waitForFunction(() => document.body.dataset.state === 'ended');
-    }
-    return { run: median(times), jumps };
+}
+
+async function timedRun(tab) {
+    const time = await tab.evaluate(pageRun);
+    await tab.click('#enter');
+    await tab.waitForFunction(() => document.body.dataset.state === 'ended');
+    return time;
 }
 
 const chromium = process.env.CHROMIUM ?? process.env.PATH.split(delimiter).map((dir) => join(dir, 'chromium'))
@@ -102,16 +98,30 @@ const browser = await puppeteer.launch({
 });
 const copy = unrecordedPage();
 try {
-    const tab = await browser.newPage();
-    const devtools = await tab.createCDPSession();
+    // The two pages side by side, run by turns, so that whatever else the
+    // machine does weighs on both alike.
+    const tabs = { released: await browser.newPage(), recorded: await browser.newPage() };
+    const urls = { released: pathToFileURL(join(copy, 'index.html')).href, recorded: pathToFileURL(resolve(page)).href };
     for (const rate of [1, 4]) {
-        await devtools.send('Emulation.setCPUThrottlingRate', { rate });
-        const released = await runTimes(tab, pathToFileURL(join(copy, 'index.html')).href);
-        const recorded = await runTimes(tab, pathToFileURL(resolve(page)).href);
-        console.log(`CPU ${rate}x slower: Run to waiting ${recorded.run.toFixed(1)} ms with every step recorded, `
-            + `${released.run.toFixed(1)} ms as released: ${(recorded.run / released.run).toFixed(2)} times`);
-        console.log(`CPU ${rate}x slower: ${recorded.jumps.length} jumps to a step, median `
-            + `${median(recorded.jumps).toFixed(1)} ms, longest ${Math.max(...recorded.jumps).toFixed(1)} ms`);
+        const times = { released: [], recorded: [] };
+        for (const [name, tab] of Object.entries(tabs)) {
+            const devtools = await tab.createCDPSession();
+            await devtools.send('Emulation.setCPUThrottlingRate', { rate });
+            await openIdle(tab, urls[name]);
+        }
+        for (let run = 0; run < runs; run++) {
+            for (const [name, tab] of Object.entries(tabs)) {
+                await tab.bringToFront();
+                times[name].push(await timedRun(tab));
+            }
+        }
+        await tabs.recorded.evaluate(pageRun);
+        const jumps = await tabs.recorded.evaluate(pageJumps);
+        const [recorded, released] = [median(times.recorded), median(times.released)];
+        console.log(`CPU ${rate}x slower: Run to waiting ${recorded.toFixed(1)} ms with every step recorded, `
+            + `${released.toFixed(1)} ms as released: ${(recorded / released).toFixed(2)} times`);
+        console.log(`CPU ${rate}x slower: ${jumps.length} jumps to a step, median `
+            + `${median(jumps).toFixed(1)} ms, longest ${Math.max(...jumps).toFixed(1)} ms`);
     }
 } finally {
     await browser.close();
