@@ -26,6 +26,12 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND RELEASE_PYTHON)
                 packaging/copyright packaging/debian-packages.lock.json
         VERBATIM)
     add_custom_target(notices ALL DEPENDS ${notices})
+    # The web page links to the notices beside it: in the build tree as in its zip.
+    if(TARGET web_page)
+        add_custom_command(TARGET notices POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${notices} ${CMAKE_BINARY_DIR}/web/
+            VERBATIM)
+    endif()
     list(APPEND documents ${notices})
 elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
     message(NOTICE "The programs go without their notices, and no package is made: finding what of others' code "

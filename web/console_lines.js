@@ -19,18 +19,19 @@ globalThis.ConsoleLines = (() => {
         };
     }
 
-    // A finished line's " -> " may break before or after it, never inside.
-    function keepArrows(line) {
-        const pieces = line.textContent.split(/(->)/);
+    // A finished line's " -> " may break before it, never inside it nor after
+    // it: each "-> NODE" is kept whole, a text piece of its own.
+    function keepSteps(line) {
+        const pieces = line.textContent.split(/(-> \S+)/);
         if (pieces.length > 1) {
-            line.replaceChildren(...pieces.map((piece) => {
-                if (piece !== '->') {
+            line.replaceChildren(...pieces.filter((piece) => piece !== '').map((piece) => {
+                if (!piece.startsWith('-> ')) {
                     return piece;
                 }
-                const arrow = document.createElement('span');
-                arrow.className = 'arrow';
-                arrow.textContent = piece;
-                return arrow;
+                const step = document.createElement('span');
+                step.className = 'step';
+                step.textContent = piece;
+                return step;
             }));
         }
     }
@@ -49,7 +50,7 @@ globalThis.ConsoleLines = (() => {
                 }
                 line.append(piece);
                 if (piece.endsWith('\n')) {
-                    keepArrows(line);
+                    keepSteps(line);
                     line = null;
                 }
             }

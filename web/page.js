@@ -13,6 +13,8 @@ document.addEventListener('DOMContentLoaded', () => {
     const startButtons = [...document.querySelectorAll('button.start')];
     const viewer = element('viewer');
     const drawing = element('drawing');
+    const stage = element('stage');
+    const news = element('news');
     const controls = {
         previousRoute: element('previous-route'),
         nextRoute: element('next-route'),
@@ -36,6 +38,12 @@ document.addEventListener('DOMContentLoaded', () => {
         language = PageWords.browserLanguage(navigator.languages ?? [navigator.language]);
     }
     const text = () => PageWords.texts[language];
+
+    // The script runs: what it needs is no longer said, and its controls show.
+    element('needs-script').remove();
+    for (const part of document.querySelectorAll('.needs-script')) {
+        part.hidden = false;
+    }
 
     // The state text, kept as what it says rather than in which words, so that
     // a change of language can say it again.
@@ -70,7 +78,7 @@ document.addEventListener('DOMContentLoaded', () => {
         state.textContent = words[shown[0]](...shown.slice(1));
         StepViews.applyLanguage(language);
         if (view) {
-            render();
+            render(null);
         }
     }
 
@@ -95,8 +103,8 @@ document.addEventListener('DOMContentLoaded', () => {
                 resolve(new TextEncoder().encode('\n'));
             };
             enterButton.disabled = false;
-            show('waiting', 'waiting', program);
             output.stopFollowing();
+            show('waiting', 'waiting', program, ConsoleLines.linesOf(screen).length);
             showOutput(program);
             StepViews.show(recording.trace(), { lines: () => ConsoleLines.linesOf(screen).map((line) => line.span),
                                                 linked: linked?.program === program ? linked : null });
@@ -104,6 +112,8 @@ document.addEventListener('DOMContentLoaded', () => {
             if (!screen.contains(document.activeElement) && !viewer.contains(document.activeElement)) {
                 enterButton.focus();
             }
+            // The console shows the chosen line, on the screen too.
+            [...screen.querySelectorAll('.chosen')].at(-1)?.scrollIntoView({ block: 'nearest' });
         });
     }
     enterButton.addEventListener('click', () => giveLine?.());
@@ -141,7 +151,7 @@ document.addEventListener('DOMContentLoaded', () => {
             show('ended', 'ended', program, status);
         } catch (error) {
             document.body.dataset.status = '';
-            show('ended', 'stopped', program, error.message);
+            show('ended', 'stopped', program, String(error.message ?? error));
         } finally {
             for (const button of startButtons) {
                 button.disabled = false;
@@ -161,7 +171,7 @@ document.addEventListener('DOMContentLoaded', () => {
         view.step = lastStep();
         Drawing.drawGraph(drawing, graph);
         viewer.hidden = false;
-        render();
+        render(null);
     }
 
     function clearView() {
@@ -173,8 +183,10 @@ document.addEventListener('DOMContentLoaded', () => {
     }
 
     // Shows the chosen route up to its step, or the walk's visits up to its
-    // step, in the drawing and in words.
-    function render() {
+    // step, in the drawing and in words. A change the user asked for comes
+    // into view, and what it changed is read out, once: `change` is 'route'
+    // or 'step', or null where nothing is to be said.
+    function render(change) {
         const words = text();
         const { program, graph, items, chosen, step } = view;
         const item = items[chosen];
@@ -185,26 +197,33 @@ document.addEventListener('DOMContentLoaded', () => {
         for (const line of screen.querySelectorAll('.chosen')) {
             line.classList.remove('chosen');
         }
+        let whole;
+        let stepText;
         if (routes) {
             Drawing.drawRoute(drawing, graph, item.nodes, step);
-            element('drawing-text').textContent = `${words.route(item.number, item.count, names[0], names.join(', '))} `
-                + words.edgeStep(step, steps, names[step - 1], names[step]);
+            whole = words.route(item.number, item.count, names[0], names.join(', '));
+            stepText = words.edgeStep(step, steps, names[step - 1], names[step]);
             element('summary').textContent = item.summary;
-            element('gloss').textContent = words.gloss;
+            element('gloss').textContent = words.routeGloss;
             item.line.span.classList.add('chosen');
             ConsoleLines.inSight(screen, item.line.span);
         } else {
             Drawing.drawVisits(drawing, item.nodes, step);
-            element('drawing-text').textContent = `${words.visits(names[0], names.join(', '))} `
-                + words.visitStep(step, steps, names[step - 1]);
+            whole = words.visits(names[0], names.join(', '));
+            stepText = words.visitStep(step, steps, names[step - 1]);
             element('summary').textContent = '';
-            element('gloss').textContent = '';
+            element('gloss').textContent = words.visitGloss;
             for (const line of item.lines.slice(0, step)) {
                 line.span.classList.add('chosen');
             }
             if (step > 0) {
                 ConsoleLines.inSight(screen, item.lines[step - 1].span);
             }
+        }
+        element('drawing-text').textContent = `${whole} ${stepText}`;
+        if (change) {
+            news.textContent = change === 'route' ? whole : stepText;
+            stage.scrollIntoView({ block: 'nearest' });
         }
         viewer.classList.toggle('routes', routes);
         element('keys').textContent = routes ? words.routeKeys : words.visitKeys;
@@ -244,11 +263,11 @@ document.addEventListener('DOMContentLoaded', () => {
                     goTo(view.step + 1, true);
                     if (view.step === lastStep()) {
                         stopPlaying();
-                        render();
+                        render(null);
                     }
                 }, playInterval);
             }
-            render();
+            render(null);
         },
     };
 
@@ -257,7 +276,7 @@ document.addEventListener('DOMContentLoaded', () => {
             stopPlaying();
             view.chosen = index;
             view.step = lastStep();
-            render();
+            render('route');
         }
     }
 
@@ -267,7 +286,7 @@ document.addEventListener('DOMContentLoaded', () => {
                 stopPlaying();
             }
             view.step = step;
-            render();
+            render('step');
         }
     }
 
@@ -278,10 +297,21 @@ document.addEventListener('DOMContentLoaded', () => {
             }
         });
     }
+    // The arrow keys move through the drawing wherever the focus is, but on the
+    // Enter button while the program waits; Escape stops playing.
     const keyActions = { ArrowUp: 'previousRoute', ArrowDown: 'nextRoute', ArrowLeft: 'back', ArrowRight: 'forward' };
-    viewer.addEventListener('keydown', (event) => {
+    document.addEventListener('keydown', (event) => {
+        if (!view || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) {
+            return;
+        }
+        if (event.key === 'Escape' && playing) {
+            stopPlaying();
+            render(null);
+            return;
+        }
         const name = keyActions[event.key];
-        if (view && name && (name === 'back' || name === 'forward' || view.program === 'kantweg')) {
+        if (name && !(giveLine && event.target === enterButton)
+            && (name === 'back' || name === 'forward' || view.program === 'kantweg')) {
             event.preventDefault();
             controls[name].click();
         }

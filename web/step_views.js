@@ -291,6 +291,10 @@ globalThis.StepViews = (() => {
         });
         element('steps').addEventListener('keydown', (event) => {
             const name = { ArrowLeft: 'back', ArrowRight: 'forward' }[event.key];
+            // Within the steps, the arrow keys are theirs (or the start node's list's), not the route's.
+            if (event.key.startsWith('Arrow')) {
+                event.stopPropagation();
+            }
             if (trace && name && !event.target.closest('select')) {
                 event.preventDefault();
                 goTo(Steps.move(trace, index, name));

@@ -49,3 +49,11 @@ test('each part gives one frozen global of its own', () => {
         assert.ok(Object.isFrozen(context[global]), `${global} is frozen`);
     }
 });
+
+test('each link of the page is to a file beside it, in the build tree as in the zip', () => {
+    const links = [...markup.matchAll(/<a\b[^>]*\bhref="([^"]*)"/g)].map(([, href]) => href);
+    assert.ok(links.length > 0);
+    for (const href of links) {
+        assert.ok(existsSync(join(dirname(page), href)), `${href} is not beside the page`);
+    }
+});

@@ -46,11 +46,12 @@ function expectedLines(program) {
     return text.slice(0, -2).split('\r\n');
 }
 
-// The policies a school's server may send: the page runs under the first and
-// says what it needs under the second.
+// The policies a school's server may send: the page runs under the first,
+// says what it needs under the second, and shows no empty control under the third.
 const policies = {
-    wasm: "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'",
+    wasm: "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'",
     strict: "default-src 'self'",
+    scriptless: "script-src 'none'",
 };
 
 // A server of the page's files on 127.0.0.1, for the test's run alone, under
@@ -104,10 +105,6 @@ class PuppeteerBrowser {
     async evaluate(expression) {
         return this.page.evaluate(expression);
     }
-    // Runs a script given as text, as a page's own script would.
-    async inject(script) {
-        await this.page.addScriptTag({ content: script });
-    }
     // Opens the page at url with a viewport that resize() sets.
     async openSized(url) {
         await this.open(url);
@@ -115,13 +112,20 @@ class PuppeteerBrowser {
     async resize(width, height) {
         await this.page.setViewport({ width, height });
     }
+    // Chromium's emulation of Windows' high contrast, over DevTools.
+    async emulateForcedColours(active) {
+        this.devtools ??= await this.page.createCDPSession();
+        await this.devtools.send('Emulation.setEmulatedMedia',
+                                 { features: [{ name: 'forced-colors', value: active ? 'active' : '' }] });
+    }
+
     async close() {
         await this.browser.close();
     }
 }
 
 // WebDriver's codes of the keys the tests press.
-const webDriverKeys = { Enter: '\uE007', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015' };
+const webDriverKeys = { Enter: '\uE007', Escape: '\uE00C', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015' };
 
 class WebDriverBrowser {
     // WebKitWebDriver on a free port, with its MiniBrowser on a display of xvfb-run's.
@@ -192,9 +196,6 @@ class WebDriverBrowser {
             script: `Promise.resolve(${expression}).then(arguments[arguments.length - 1])`, args: [],
         });
     }
-    async inject(script) {
-        await this.command('POST', '/execute/sync', { script, args: [] });
-    }
     // MiniBrowser's window is at least 447 px wide: the page is opened in a
     // frame, of the test server's framed.html beside it, whose size resize() sets.
     async openSized(url) {
@@ -224,6 +225,19 @@ function freePort() {
         });
     });
 }
+
+// What axe-core finds, best practices included, as "rule: targets" lines. It
+// is put into the page by the browser's own evaluation, which no policy of the
+// page's server blocks and which runs with the page's JavaScript off too.
+async function axeViolations(browser, load = true) {
+    if (load) {
+        await browser.evaluate(`(() => { ${axeSource}; return 0; })()`);
+    }
+    return browser.evaluate('axe.run(document, { resultTypes: ["violations"] }).then((result) => result.violations'
+        + '.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(" ")).join(", ")}`))');
+}
+const documentMarkup = 'document.documentElement.outerHTML';
+const scriptlessExpected = { state: 'loading', notices: [['de', true, true], ['en', true, true]], empty: [] };
 
 const pageState = (browser) => browser.evaluate(
     '({ phase: document.body.dataset.state, text: document.getElementById("state").textContent })');
@@ -362,13 +376,118 @@ const screenProblems = `(() => {
     return problems;
 })()`;
 
-// With scripts off: no script of the page has run, its notices show in both
-// languages and name what it needs, and nothing can be started.
-const noscriptShown = `({
+// With scripts off or blocked: no script of the page has run, its notice
+// shows in both languages and names what it needs, and no empty control or
+// heading shows.
+const scriptlessShown = `({
     state: document.body.dataset.state,
-    notices: [...document.querySelectorAll('noscript .notice')].map((notice) => [notice.lang,
-        notice.getClientRects().length > 0, notice.textContent.includes("script-src 'self' 'wasm-unsafe-eval'")]),
-    runnable: [...document.querySelectorAll('button.start')].map((button) => !button.disabled),
+    notices: [...document.querySelectorAll('#needs-script p')].map((notice) => [notice.lang,
+        notice.getClientRects().length > 0, notice.textContent.replace(/\\s+/g, ' ')
+            .includes("script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'")]),
+    empty: [...document.querySelectorAll('button, h1, h2, pre, [role], a')]
+        .filter((part) => part.getClientRects().length > 0 && part.textContent.trim() === '').map((part) => part.id),
+})`;
+
+// What a phone's user chooses, and the part of the drawing that each choice changes.
+const phoneChoices = [{ program: 'kantweg', line: 50, changed: '.travel.latest' },
+                      { program: 'senkweg', line: 3, changed: '.node.latest' }];
+
+// Which of the changed part of the drawing and the controls that move it are
+// not wholly in the viewport.
+const outOfView = (changed) => `[${JSON.stringify(changed)}, '.controls'].filter((selector) => {
+    const box = document.querySelector(selector).getBoundingClientRect();
+    return box.height === 0 || box.top < 0 || box.bottom > innerHeight || box.left < 0 || box.right > innerWidth;
+})`;
+
+// Keeps in window.heard each new text of the page's live regions, as a screen reader hears them.
+const listenToLiveRegions = `(() => {
+    window.heard = [];
+    const regions = [...document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]')];
+    const said = new Map(regions.map((region) => [region, region.textContent]));
+    new MutationObserver(() => {
+        for (const region of regions) {
+            if (region.textContent !== said.get(region)) {
+                said.set(region, region.textContent);
+                if (region.textContent.trim() !== '') {
+                    heard.push(region.textContent);
+                }
+            }
+        }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    return 0;
+})()`;
+const wordsOf = (texts) => texts.join(' ').split(/\s+/).filter((word) => word !== '').length;
+
+async function untilPlayed(browser) {
+    const deadline = Date.now() + stepTimeout;
+    while (await browser.evaluate('document.getElementById("play").textContent') !== 'Play') {
+        assert.ok(Date.now() < deadline, 'Play plays to the end');
+        await new Promise((wait) => setTimeout(wait, 100));
+    }
+}
+
+// The ids that name two parts, and the parts whose name a screen reader would also read as their content.
+const namedTwice = `(() => {
+    const uses = new Map();
+    for (const part of document.querySelectorAll('[aria-labelledby]')) {
+        for (const id of part.getAttribute('aria-labelledby').split(' ')) {
+            uses.set(id, [...(uses.get(id) ?? []), part.id || part.tagName]);
+        }
+    }
+    const twice = [...uses].filter(([, parts]) => parts.length > 1).map(([id, parts]) => id + ' names ' + parts);
+    const drawing = document.getElementById('drawing');
+    if (drawing.getAttribute('aria-hidden') !== 'true' && drawing.hasAttribute('aria-labelledby')) {
+        twice.push('the drawing is named by the text beside it');
+    }
+    return twice;
+})()`;
+
+// Whether the chosen line is wholly inside the console's box.
+const chosenLineShown = `(() => {
+    const box = document.getElementById('console').getBoundingClientRect();
+    const line = document.querySelector('#console .chosen').getBoundingClientRect();
+    return line.top >= box.top && line.bottom <= box.bottom;
+})()`;
+// What a copy of the whole console gives.
+const copied = `(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById('console'));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    const text = getSelection().toString();
+    getSelection().removeAllRanges();
+    return text;
+})()`;
+
+// The lines of text of a PDF, each the text of one row on its page, in order.
+async function pdfLines(pdf) {
+    const { getDocument } = await import('pdfjs-dist/legacy/build/pdf.mjs');
+    const document = await getDocument({ data: new Uint8Array(pdf), verbosity: 0 }).promise;
+    const lines = [];
+    for (let number = 1; number <= document.numPages; number++) {
+        const rows = new Map();
+        for (const item of (await (await document.getPage(number)).getTextContent()).items) {
+            const y = Math.round(item.transform[5]);
+            rows.set(y, (rows.get(y) ?? '') + item.str);
+        }
+        lines.push(...[...rows].sort(([a], [b]) => b - a).map(([, row]) => row.trim()));
+    }
+    return lines;
+}
+// The buttons that a print of the page would show.
+const printedButtons = `(() => {
+    const print = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+        .filter((rule) => rule.media?.mediaText === 'print');
+    return print.length === 0 ? ['no print style'] : [...document.querySelectorAll('button')]
+        .filter((button) => !print.some((rule) => [...rule.cssRules].some((inner) => inner.style.display === 'none'
+            && button.matches(inner.selectorText)))).map((button) => button.id || button.textContent);
+})()`;
+
+// The computed marks of a part: its colours, border and outline.
+const marks = `((part) => {
+    const style = getComputedStyle(part);
+    return ['color', 'background-color', 'border-top-color', 'border-top-style', 'outline-style', 'outline-color']
+        .map((property) => style.getPropertyValue(property));
 })`;
 
 // The locales that give MiniBrowser the languages the tests ask for, and those of them this machine lacks.
@@ -397,6 +516,8 @@ const engines = [
     },
     {
         name: 'Firefox',
+        noPdf: 'Chromium\'s PDF is the one printed',
+        noForcedColours: 'Chromium\'s emulation of forced-colors is the one tested',
         launch: (profile, { scripts = true, language = 'en-US' } = {}) => PuppeteerBrowser.launch({
             browser: 'firefox',
             executablePath: process.env.FIREFOX ?? onPath('firefox'),
@@ -406,6 +527,8 @@ const engines = [
     },
     {
         name: 'WebKit',
+        noPdf: 'Chromium\'s PDF is the one printed',
+        noForcedColours: 'Chromium\'s emulation of forced-colors is the one tested',
         fixedLanguage: missingLocales.length === 0 ? undefined
             : `MiniBrowser speaks the language of the C library's locale, and this machine lacks ${missingLocales}: ` +
               missingLocales.map((locale) => `localedef -i ${locale.split('.')[0]} -f UTF-8 ${locale}`).join('; '),
@@ -460,7 +583,8 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 await runUntilWaiting(browser, program);
                 const shown = await browser.evaluate(consoleText);
                 assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
-                             `${program} waits for Enter: press Enter, or tap the Enter button.`);
+                             `${program} printed ${expectedLines(program).length} lines and waits for Enter: `
+                             + 'press the Enter key, or choose the Enter button.');
                 await endWithStatus0(browser, program, enter);
                 assert.equal(await browser.evaluate('document.getElementById("state").textContent'),
                              `${program} ended with status 0.`);
@@ -671,15 +795,12 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
 
         test('axe-core finds nothing, best practices included, in both languages, before and after a run',
              async () => {
-            const violations = 'axe.run(document, { resultTypes: ["violations"] }).then((result) => result.violations'
-                + '.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(" ")).join(", ")}`))';
             for (const program of ['kantweg', 'senkweg']) {
                 await openPage(browser, urls.server);
-                await browser.inject(axeSource);
-                assert.deepEqual(await browser.evaluate(violations), [], 'before a run');
+                assert.deepEqual(await axeViolations(browser), [], 'before a run');
                 await runUntilWaiting(browser, program);
                 for (const language of ['first', 'second']) {
-                    assert.deepEqual(await browser.evaluate(violations), [], `${program}, in the ${language} language`);
+                    assert.deepEqual(await axeViolations(browser, false), [], `${program}, in the ${language} language`);
                     await browser.click('#language');
                 }
                 await endWithStatus0(browser, program, 'button');
@@ -705,21 +826,176 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
             }
         });
 
-        test('with JavaScript off, the page says what it needs', async () => {
+        // axe needs the page's timers, which run in no engine with JavaScript off:
+        // the page as it stands with JavaScript off is the very page that axe
+        // finds nothing in with every script blocked.
+        test('with JavaScript off, the page says what it needs, shows no empty control, and is the scriptless page',
+             async () => {
             const scriptless = mkdtempSync(join(tmpdir(), 'web-page-test-'));
             let off;
             try {
                 off = await engine.launch(scriptless, { scripts: false });
                 await off.open(urls.server);
-                assert.deepEqual(await off.evaluate(noscriptShown), {
-                    state: 'loading',
-                    notices: [['de', true, true], ['en', true, true]],
-                    runnable: [false, false],
-                });
+                assert.deepEqual(await off.evaluate(scriptlessShown), scriptlessExpected);
+                await browser.open(urls.scriptless);
+                assert.equal(await off.evaluate(documentMarkup), await browser.evaluate(documentMarkup));
             } finally {
                 await off?.close();
                 rmSync(scriptless, { recursive: true, force: true });
             }
+        });
+        test('at 375x667, the graph and its controls fit one screen, and each choice brings its change into view',
+             async () => {
+            try {
+                await browser.openSized(urls.server);
+                await untilState(browser, 'idle');
+                await browser.resize(375, 667);
+                for (const { program, line, changed } of phoneChoices) {
+                    await runUntilWaiting(browser, program);
+                    for (const language of ['first', 'second']) {
+                        assert.ok(await browser.evaluate('document.getElementById("stage").getBoundingClientRect()'
+                                                         + '.height <= innerHeight'), `${program}, ${language} language`);
+                        const choices = [[`line ${line} of the output`, `#console > .line:nth-of-type(${line})`],
+                                         ['a step back, by key', 'ArrowLeft'], ['a step forward', '#forward']];
+                        if (program === 'kantweg') {
+                            choices.push(['the next route', '#next-route'], ['the previous route, by key', 'ArrowUp']);
+                        }
+                        for (const [choice, how] of choices) {
+                            // From the top of the page, where the console shows and the drawing does not.
+                            await browser.evaluate('scrollTo(0, 0) || 0');
+                            await (how.startsWith('#') ? browser.click(how) : browser.press(how));
+                            assert.deepEqual(await browser.evaluate(outOfView(changed)), [],
+                                             `${program}, ${language} language, after ${choice}`);
+                        }
+                        await browser.click('#language');
+                    }
+                    await endWithStatus0(browser, program, 'button');
+                }
+            } finally {
+                await browser.resize(1366, 768);
+            }
+        });
+
+        test('a run, a step and Play each say only what changed, once, in at most 30 words', async () => {
+            for (const program of ['kantweg', 'senkweg']) {
+                await openPage(browser, urls.server);
+                await browser.evaluate(listenToLiveRegions);
+                await runUntilWaiting(browser, program);
+                const run = await browser.evaluate('heard.splice(0)');
+                assert.ok(wordsOf(run) <= 30, `a run of ${program} says ${wordsOf(run)} words: ${run.join(' | ')}`);
+                assert.ok(run.includes(`${program} printed ${expectedLines(program).length} lines and waits for Enter: `
+                                       + 'press the Enter key, or choose the Enter button.'), run.join(' | '));
+                await browser.click('#back');
+                const step = await browser.evaluate('heard.splice(0)');
+                const visit = expectedLines('senkweg')[6].slice('Besuche: '.length);
+                assert.deepEqual(step, [program === 'kantweg' ? 'Step 7 of 8: from 4 to 3.' : `Visit 7 of 8: ${visit}.`]);
+                await browser.press('ArrowRight');
+                await browser.evaluate('heard.splice(0)');
+                await browser.click('#play');
+                await untilPlayed(browser);
+                const played = await browser.evaluate('heard.splice(0)');
+                // Both a route and the walk have eight steps, played from the first.
+                assert.equal(played.length, 8, played.join(' | '));
+                assert.equal(new Set(played).size, played.length, 'no step is said twice');
+                assert.ok(played.every((said) => wordsOf([said]) <= 30));
+                await endWithStatus0(browser, program, 'button');
+            }
+        });
+
+        test('nothing is named twice, and no "->" is a text piece of its own', async () => {
+            await openPage(browser, urls.server);
+            await runUntilWaiting(browser, 'kantweg');
+            assert.deepEqual(await browser.evaluate(namedTwice), []);
+            assert.equal(await browser.evaluate('[...document.querySelectorAll("#console *")].filter((part) => '
+                                                + 'part.textContent.trim() === "->").length'), 0);
+            await endWithStatus0(browser, 'kantweg', 'button');
+        });
+
+        test('after a run the console shows the chosen line, and a copy gives the lines exactly', async () => {
+            await openPage(browser, urls.file);
+            await runUntilWaiting(browser, 'kantweg');
+            assert.equal(await browser.evaluate(chosenLineShown), true);
+            // A selection's text drops the last line's LF in some engines.
+            assert.equal((await browser.evaluate(copied)).replace(/\n?$/, '\n'), `${expectedLines('kantweg').join('\n')}\n`);
+            await endWithStatus0(browser, 'kantweg', 'button');
+        });
+
+        test('the arrow keys move the drawing wherever the focus is, but on the waiting Enter button; '
+             + 'Escape stops Play', async () => {
+            await openPage(browser, urls.server);
+            await runUntilWaiting(browser, 'kantweg');
+            assert.equal(await browser.evaluate('document.activeElement.id'), 'enter');
+            await browser.press('ArrowLeft');
+            assert.equal((await browser.evaluate(drawnRoute)).length, 8, 'the Enter button keeps the arrow keys');
+            for (const [place, focus] of [[7, '#language'], [6, '#console'], [5, 'button.start'], [4, '#play']]) {
+                await browser.evaluate(`document.querySelector(${JSON.stringify(focus)}).focus() || 0`);
+                await browser.press('ArrowLeft');
+                assert.equal((await browser.evaluate(drawnRoute)).length, place, `with the focus on ${focus}`);
+            }
+            await browser.click('#play');
+            await browser.press('Escape');
+            const stoppedAt = (await browser.evaluate(drawnRoute)).length;
+            await new Promise((wait) => setTimeout(wait, 1500));
+            assert.equal((await browser.evaluate(drawnRoute)).length, stoppedAt, 'Escape stopped Play');
+            assert.equal(await browser.evaluate('document.getElementById("play").textContent'), 'Play');
+            assert.match(await browser.evaluate('document.getElementById("keys").textContent'), /↑.*↓.*←.*→.*Esc/);
+            await endWithStatus0(browser, 'kantweg', 'button');
+        });
+
+        test('in print, every output line, the drawing and its text show, and no button', { skip: engine.noPdf },
+             async () => {
+            await openPage(browser, urls.server);
+            await runUntilWaiting(browser, 'kantweg');
+            const printed = await pdfLines(await browser.page.pdf({ format: 'A4' }));
+            const expected = expectedLines('kantweg');
+            const first = printed.indexOf(expected[0]);
+            assert.deepEqual(printed.slice(first, first + expected.length), expected, 'every line, in order');
+            const drawingText = await browser.evaluate('document.getElementById("drawing-text").textContent');
+            assert.ok(printed.join(' ').includes(drawingText), `the drawing's text: ${drawingText}`);
+            assert.deepEqual(await browser.evaluate(printedButtons), []);
+            await endWithStatus0(browser, 'kantweg', 'button');
+        });
+
+        test('with forced colours, the chosen line, the current step and a disabled control keep their marks',
+             { skip: engine.noForcedColours },
+             async () => {
+            try {
+                await browser.emulateForcedColours(true);
+                await openPage(browser, urls.server);
+                await runUntilWaiting(browser, 'kantweg');
+                assert.equal(await browser.evaluate('matchMedia("(forced-colors: active)").matches'), true);
+                const [chosen, other] = await browser.evaluate(
+                    `[".line.chosen", ".line:not(.chosen)"].map((selector) => ${marks}(document.querySelector("#console " + selector)))`);
+                assert.notDeepEqual(chosen, other, 'the chosen line looks like another');
+                const [disabled, enabled] = await browser.evaluate(`["#forward", "#back"].map((id) => ${marks}(document.querySelector(id)))`);
+                assert.equal(await browser.evaluate('document.getElementById("forward").getAttribute("aria-disabled")'), 'true');
+                assert.notDeepEqual(disabled, enabled, 'a disabled control looks like an enabled one');
+                const [current, earlier] = await browser.evaluate('[".travel.latest line", ".travel:not(.latest) line"]'
+                    + '.map((selector) => getComputedStyle(document.querySelector(selector)).stroke)');
+                assert.notEqual(current, earlier, 'the current step looks like an earlier one');
+                await endWithStatus0(browser, 'kantweg', 'button');
+            } finally {
+                await browser.emulateForcedColours(false);
+            }
+        });
+
+        test('with every script blocked by script-src \'none\', the page says what it needs, shows no empty control, '
+             + 'and axe finds nothing', async () => {
+            await browser.open(urls.scriptless);
+            assert.deepEqual(await browser.evaluate(scriptlessShown), scriptlessExpected);
+            assert.deepEqual(await axeViolations(browser), []);
+        });
+
+        test('a program that the browser cannot run says so in the page\'s words, with the browser\'s, at once',
+             async () => {
+            await openPage(browser, urls.server);
+            await browser.evaluate('(WebAssembly.instantiate = () => Promise.reject(new Error("a test\'s fault"))) && 0');
+            await browser.click('button.start[data-program="senkweg"]');
+            await assert.rejects(untilState(browser, 'waiting'), (error) => {
+                assert.equal(error.message, 'the page is "ended", not "waiting": senkweg stopped: the browser could not '
+                             + 'run it any further. It reports: a test\'s fault');
+                return true;
+            });
         });
     });
 }
