@@ -19,13 +19,23 @@ void EdgePutBack(std::uint8_t node, std::uint8_t i, CodePosition where = CodePos
 void RoutePrinted(const std::string& route, CodePosition where = CodePosition::Here());
 void CallEnds(std::uint8_t node, CodePosition where = CodePosition::Here());
 #else
-inline void CallBegins(std::uint8_t /*node*/, std::int32_t /*usedEdges*/, const std::string& /*route*/) {}
+inline void CallBegins(std::uint8_t /*node*/, std::int32_t /*usedEdges*/, const std::string& /*route*/)
+{
+}
 inline bool EdgeTested(std::uint8_t /*node*/, std::uint8_t /*i*/, bool present)
 {
     return present;
 }
-inline void EdgeTakenAway(std::uint8_t /*node*/, std::uint8_t /*i*/) {}
-inline void EdgePutBack(std::uint8_t /*node*/, std::uint8_t /*i*/) {}
-inline void RoutePrinted(const std::string& /*route*/) {}
-inline void CallEnds(std::uint8_t /*node*/) {}
+inline void EdgeTakenAway(std::uint8_t /*node*/, std::uint8_t /*i*/)
+{
+}
+inline void EdgePutBack(std::uint8_t /*node*/, std::uint8_t /*i*/)
+{
+}
+inline void RoutePrinted(const std::string& /*route*/)
+{
+}
+inline void CallEnds(std::uint8_t /*node*/)
+{
+}
 #endif

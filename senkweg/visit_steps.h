@@ -16,12 +16,20 @@ void LinePrinted(std::uint8_t node, CodePosition where = CodePosition::Here());
 bool LinkEndVisited(std::uint8_t node, std::uint8_t i, bool visited, CodePosition where = CodePosition::Here());
 void VisitEnds(std::uint8_t node, CodePosition where = CodePosition::Here());
 #else
-inline void VisitBegins(std::uint8_t /*node*/) {}
-inline void NodeMarked(std::uint8_t /*node*/) {}
-inline void LinePrinted(std::uint8_t /*node*/) {}
+inline void VisitBegins(std::uint8_t /*node*/)
+{
+}
+inline void NodeMarked(std::uint8_t /*node*/)
+{
+}
+inline void LinePrinted(std::uint8_t /*node*/)
+{
+}
 inline bool LinkEndVisited(std::uint8_t /*node*/, std::uint8_t /*i*/, bool visited)
 {
     return visited;
 }
-inline void VisitEnds(std::uint8_t /*node*/) {}
+inline void VisitEnds(std::uint8_t /*node*/)
+{
+}
 #endif
