@@ -161,8 +161,12 @@ globalThis.StepViews = (() => {
     // Scrolls each box, and it alone, so that its part is in view: all are
     // measured first, then scrolled, so that the page is laid out once a step.
     function keepInView(pairs) {
-        const places = pairs.map(([box, part]) => ({ box, top: part.offsetTop - box.offsetTop, height: part.offsetHeight,
-                                                      scrollTop: box.scrollTop, clientHeight: box.clientHeight }));
+        const places = pairs.map(([box, part]) => {
+            const partPlace = part.getBoundingClientRect();
+            const boxPlace = box.getBoundingClientRect();
+            return { box, top: partPlace.top - boxPlace.top - box.clientTop + box.scrollTop, height: partPlace.height,
+                     scrollTop: box.scrollTop, clientHeight: box.clientHeight };
+        });
         for (const { box, top, height, scrollTop, clientHeight } of places) {
             if (top < scrollTop || top + height > scrollTop + clientHeight) {
                 box.scrollTop = top - clientHeight / 2;

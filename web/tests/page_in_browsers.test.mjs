@@ -304,7 +304,8 @@ const drawnVisits = '[...document.querySelectorAll("#drawing .node[data-order]")
     + '.sort((a, b) => a.dataset.order - b.dataset.order).map((node) => node.dataset.name)';
 
 // What the steps' views show: the step's link, start node, place and source
-// line, the calls running, the edges gone, and the console's last printed line.
+// line, the calls running, the edges gone, the console's last printed line,
+// and whether the source's line, that output line and the current call are each in its box's view.
 const stepShown = '({ link: document.getElementById("step-link").getAttribute("href"), '
     + 'start: document.getElementById("start-node").value, '
     + 'position: document.getElementById("step-position").textContent, '
@@ -312,7 +313,11 @@ const stepShown = '({ link: document.getElementById("step-link").getAttribute("h
     + 'calls: document.querySelectorAll("#call-stack li").length, '
     + 'gone: document.querySelectorAll("#step-drawing .edge.gone").length, '
     + 'printedLast: [...document.querySelectorAll("#console .line")].findIndex((line) => '
-    + 'line.classList.contains("printed-last")) })';
+    + 'line.classList.contains("printed-last")), '
+    + 'inView: [["#step-source", ".running"], ["#console", ".printed-last"], ["#call-tree", ".current"]]'
+    + '.map(([box, part]) => { const outer = document.querySelector(box).getBoundingClientRect(); '
+    + 'const inner = document.querySelector(`${box} ${part}`).getBoundingClientRect(); '
+    + 'return inner.top >= outer.top && inner.bottom <= outer.bottom; }) })';
 // The calls that tell a step, one of which each step's source line holds.
 const stepCall = /\b(CallBegins|EdgeTested|EdgeTakenAway|EdgePutBack|RoutePrinted|CallEnds)\(/;
 
@@ -665,13 +670,15 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                                  ['#kantweg/2/57', '2', lines.findIndex((line) => line.startsWith('Von Knoten 1 '))]);
                 assert.match(linked.position, /\b57\b/);
                 assert.match(linked.running, stepCall);
+                // After a run the console shows the chosen route; the source and the tree show the step.
+                assert.deepEqual([linked.inView[0], linked.inView[2]], [true, true]);
                 // At a printed route, eight calls run and seven edges are gone.
                 await browser.evaluate('(() => { const select = document.getElementById("start-node"); '
                     + 'select.value = "0"; select.dispatchEvent(new Event("change")); })()');
                 await browser.click('#move-nextPrinted');
                 const printed = await browser.evaluate(stepShown);
-                assert.deepEqual([printed.calls, printed.gone, printed.printedLast, printed.running.trim()],
-                                 [8, 7, 0, 'RoutePrinted(next);']);
+                assert.deepEqual([printed.calls, printed.gone, printed.printedLast, printed.running.trim(), printed.inView],
+                                 [8, 7, 0, 'RoutePrinted(next);', [true, true, true]]);
                 await browser.click('#move-nextDeadEnd');
                 assert.equal(await browser.evaluate('document.querySelector("#call-tree .current").classList'
                     + '.contains("dead-end")'), true);
