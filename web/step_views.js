@@ -302,7 +302,11 @@ globalThis.StepViews = (() => {
             if (trace && name && !event.target.closest('select')) {
                 event.preventDefault();
                 goTo(Steps.move(trace, index, name));
-            } else if (event.key === 'Escape') {
+            }
+        });
+        // Escape stops the steps' Play wherever the focus is.
+        document.addEventListener('keydown', (event) => {
+            if (event.key === 'Escape' && playing) {
                 stopPlaying();
                 render();
             }

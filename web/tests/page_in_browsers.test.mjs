@@ -679,6 +679,13 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 const printed = await browser.evaluate(stepShown);
                 assert.deepEqual([printed.calls, printed.gone, printed.printedLast, printed.running.trim(), printed.inView],
                                  [8, 7, 0, 'RoutePrinted(next);', [true, true, true]]);
+                // Play steps on by itself, and Escape stops it, wherever the focus is.
+                const playing = 'document.getElementById("move-play").textContent '
+                    + '=== StepWords.texts[document.documentElement.lang].moves.pause';
+                await browser.click('#move-play');
+                assert.equal(await browser.evaluate(playing), true);
+                await browser.press('Escape');
+                assert.equal(await browser.evaluate(playing), false);
                 await browser.click('#move-nextDeadEnd');
                 assert.equal(await browser.evaluate('document.querySelector("#call-tree .current").classList'
                     + '.contains("dead-end")'), true);
