@@ -24,13 +24,14 @@ globalThis.Drawing = (() => {
                  y2: b.y - uy * nodeRadius, ux, uy };
     }
 
-    function drawGraph(drawing, graph) {
+    // A prefix, where the page holds a second drawing, keeps its ids apart.
+    function drawGraph(drawing, graph, prefix = '') {
         drawing.replaceChildren();
         drawing.setAttribute('viewBox', `0 0 ${graph.width} ${graph.height}`);
         drawing.classList.toggle('directed', graph.directed);
         const defs = svg('defs', {}, drawing);
         for (const kind of ['plain', 'travelled']) {
-            const marker = svg('marker', { id: `arrow-${kind}`, viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 11,
+            const marker = svg('marker', { id: `${prefix}arrow-${kind}`, viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 11,
                                            markerHeight: 11, markerUnits: 'userSpaceOnUse', orient: 'auto-start-reverse', class: kind }, defs);
             svg('path', { d: 'M0,0 L10,5 L0,10 z' }, marker);
         }
@@ -44,15 +45,15 @@ globalThis.Drawing = (() => {
             }
             const { x1, y1, x2, y2 } = between(graph, from, to);
             svg('line', { x1, y1, x2, y2, class: 'casing' }, edges);
-            const line = svg('line', { x1, y1, x2, y2, class: 'edge' }, edges);
+            const line = svg('line', { x1, y1, x2, y2, class: 'edge', 'data-from': from, 'data-to': to }, edges);
             if (graph.directed) {
-                line.setAttribute('marker-end', 'url(#arrow-plain)');
+                line.setAttribute('marker-end', `url(#${prefix}arrow-plain)`);
                 if (both) {
-                    line.setAttribute('marker-start', 'url(#arrow-plain)');
+                    line.setAttribute('marker-start', `url(#${prefix}arrow-plain)`);
                 }
             }
         }
-        svg('g', { id: 'travelled' }, drawing);
+        svg('g', { id: `${prefix}travelled` }, drawing);
         const nodes = svg('g', { class: 'nodes' }, drawing);
         for (const [number, node] of graph.nodes.entries()) {
             const group = svg('g', { class: 'node', 'data-name': node.name }, nodes);
@@ -102,5 +103,5 @@ globalThis.Drawing = (() => {
         }
     }
 
-    return Object.freeze({ drawGraph, drawRoute, drawVisits });
+    return Object.freeze({ svg, between, drawGraph, drawRoute, drawVisits });
 })();

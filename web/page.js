@@ -1,10 +1,11 @@
 // The wiring of the page's controls: it runs a program (wasi_host.js) into the
 // console (console_lines.js), reads its lines (reading_output.js) into the
-// drawing (drawing.js), and says what happens in the page's words
+// drawing (drawing.js), records the steps of its search (steps.js) for their
+// views (step_views.js), and says what happens in the page's words
 // (page_words.js). Loaded last, it starts once the document is parsed.
 'use strict';
 document.addEventListener('DOMContentLoaded', () => {
-    const { Graphs, Programs, WasiHost, ConsoleLines, OutputReading, Drawing, PageWords } = globalThis;
+    const { Graphs, Programs, WasiHost, ConsoleLines, OutputReading, Drawing, PageWords, Steps, StepViews } = globalThis;
     const element = (id) => document.getElementById(id);
     const screen = element('console');
     const state = element('state');
@@ -75,6 +76,7 @@ document.addEventListener('DOMContentLoaded', () => {
             controls[name].textContent = words[name];
         }
         state.textContent = words[shown[0]](...shown.slice(1));
+        StepViews.applyLanguage(language);
         if (view) {
             render(null);
         }
@@ -92,7 +94,7 @@ document.addEventListener('DOMContentLoaded', () => {
 
     // The line the user gives, when the program waits for one: Enter alone.
     let giveLine = null;
-    function waitForEnter(program, output) {
+    function waitForEnter(program, output, recording) {
         return new Promise((resolve) => {
             giveLine = () => {
                 giveLine = null;
@@ -104,6 +106,9 @@ document.addEventListener('DOMContentLoaded', () => {
             output.stopFollowing();
             show('waiting', 'waiting', program, ConsoleLines.linesOf(screen).length);
             showOutput(program);
+            StepViews.show(recording.trace(), { lines: () => ConsoleLines.linesOf(screen).map((line) => line.span),
+                                                linked: linked?.program === program ? linked : null });
+            linked = null;
             if (!screen.contains(document.activeElement) && !viewer.contains(document.activeElement)) {
                 enterButton.focus();
             }
@@ -131,9 +136,17 @@ document.addEventListener('DOMContentLoaded', () => {
         clearView();
         show('running', 'running', program);
         const output = ConsoleLines.writer(screen);
+        // Each step the search takes is recorded as it takes it, for the views of the steps.
+        const recording = Steps.recording(program);
+        const write = (bytes) => {
+            output.write(bytes);
+            recording.written(bytes);
+        };
         try {
-            const status = await WasiHost.run(modules[program], { name: program, write: output.write,
-                                                                  readLine: () => waitForEnter(program, output) });
+            const status = await WasiHost.run(modules[program], {
+                name: program, write, readLine: () => waitForEnter(program, output, recording),
+                moreImports: recording.imports,
+            });
             document.body.dataset.status = status;
             show('ended', 'ended', program, status);
         } catch (error) {
@@ -163,6 +176,7 @@ document.addEventListener('DOMContentLoaded', () => {
 
     function clearView() {
         stopPlaying();
+        StepViews.clear();
         view = null;
         viewer.hidden = true;
         drawing.replaceChildren();
@@ -312,6 +326,9 @@ document.addEventListener('DOMContentLoaded', () => {
             const index = view.items.findIndex((route) => route.line.span === span);
             if (index >= 0) {
                 choose(index);
+            } else {
+                // A summary line shows its start node's search.
+                StepViews.goToLine(ConsoleLines.linesOf(screen).findIndex((line) => line.span === span) + 1);
             }
         } else {
             const place = view.items[0].lines.findIndex((line) => line.span === span);
@@ -321,9 +338,34 @@ document.addEventListener('DOMContentLoaded', () => {
         }
     });
 
+    element('printed-step').addEventListener('click', () => {
+        const item = view?.items[view.chosen];
+        const span = view?.program === 'kantweg' ? item.line.span : item?.lines[Math.max(view.step, 1) - 1].span;
+        StepViews.goToLine(ConsoleLines.linesOf(screen).findIndex((line) => line.span === span) + 1);
+        element('steps').scrollIntoView?.({ block: 'start' });
+    });
+
+    // A link to a step (#kantweg/2/57) runs its program and shows that step;
+    // within a run of that program it shows the step at once.
+    let linked = Steps.parseLink(location.hash);
+    window.addEventListener('hashchange', () => {
+        const named = Steps.parseLink(location.hash);
+        if (!named) {
+            return;
+        }
+        const step = StepViews.stepOfLink(named);
+        if (step >= 0) {
+            StepViews.goTo(step);
+        } else if (!startButtons[0].disabled) {
+            linked = named;
+            startButtons.find((button) => button.dataset.program === named.program).click();
+        }
+    });
+
     for (const button of startButtons) {
         button.addEventListener('click', () => run(button.dataset.program, button));
     }
+    StepViews.wire();
     applyLanguage();
 
     // Ready once both programs are compiled; a server's policy may forbid
@@ -347,5 +389,8 @@ document.addEventListener('DOMContentLoaded', () => {
             button.disabled = false;
         }
         show('idle', 'idle');
+        if (linked) {
+            startButtons.find((button) => button.dataset.program === linked.program).click();
+        }
     })();
 });

@@ -119,11 +119,16 @@ globalThis.WasiHost = (() => {
     }
 
     // Runs a compiled program to its end and gives its exit status; a fault
-    // of the program or of the engine rejects, with the engine's error.
-    async function run(module, { name, write, readLine }) {
+    // of the program or of the engine rejects, with the engine's error. Where
+    // the program imports more than WASI (the page's own build tells it each
+    // step of its search), moreImports(memory) gives those imports, with
+    // memory() the program's memory as it is at each call.
+    async function run(module, { name, write, readLine, moreImports = () => ({}) }) {
         const state = { exports: null, input: new Uint8Array(0), line: null, unwindData: 0 };
-        const instance = await WebAssembly.instantiate(module,
-                                                       { wasi_snapshot_preview1: imports(name, write, readLine, state) });
+        const instance = await WebAssembly.instantiate(module, {
+            ...moreImports(() => state.exports.memory.buffer),
+            wasi_snapshot_preview1: imports(name, write, readLine, state),
+        });
         state.exports = instance.exports;
         try {
             state.exports._start();

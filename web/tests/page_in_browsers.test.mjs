@@ -303,6 +303,24 @@ const drawnRoute = '[...document.querySelectorAll("#travelled .travel")].map((ed
 const drawnVisits = '[...document.querySelectorAll("#drawing .node[data-order]")]'
     + '.sort((a, b) => a.dataset.order - b.dataset.order).map((node) => node.dataset.name)';
 
+// What the steps' views show: the step's link, start node, place and source
+// line, the calls running, the edges gone, the console's last printed line,
+// and whether the source's line, that output line and the current call are each in its box's view.
+const stepShown = '({ link: document.getElementById("step-link").getAttribute("href"), '
+    + 'start: document.getElementById("start-node").value, '
+    + 'position: document.getElementById("step-position").textContent, '
+    + 'running: document.querySelector("#step-source .running").textContent, '
+    + 'calls: document.querySelectorAll("#call-stack li").length, '
+    + 'gone: document.querySelectorAll("#step-drawing .edge.gone").length, '
+    + 'printedLast: [...document.querySelectorAll("#console .line")].findIndex((line) => '
+    + 'line.classList.contains("printed-last")), '
+    + 'inView: [["#step-source", ".running"], ["#console", ".printed-last"], ["#call-tree", ".current"]]'
+    + '.map(([box, part]) => { const outer = document.querySelector(box).getBoundingClientRect(); '
+    + 'const inner = document.querySelector(`${box} ${part}`).getBoundingClientRect(); '
+    + 'return inner.top >= outer.top && inner.bottom <= outer.bottom; }) })';
+// The calls that tell a step, one of which each step's source line holds.
+const stepCall = /\b(CallBegins|EdgeTested|EdgeTakenAway|EdgePutBack|RoutePrinted|CallEnds)\(/;
+
 // Each start node's first and last printed routes, with their place among the console's lines.
 function firstAndLastRoutes() {
     const lines = expectedLines('kantweg');
@@ -640,6 +658,55 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 await browser.click('#console > .line:nth-of-type(3)');
                 assert.deepEqual(await browser.evaluate(drawnVisits), order.slice(0, 3));
                 await endWithStatus0(browser, 'senkweg', 'key');
+            });
+
+            test(`from a ${source}, a link to a step opens at it, and the steps' views follow each move`, async () => {
+                await browser.open(`${urls[source]}#kantweg/2/57`);
+                await untilState(browser, 'waiting');
+                assert.deepEqual(await shownLines(browser), expectedLines('kantweg'));
+                const lines = expectedLines('kantweg');
+                const linked = await browser.evaluate(stepShown);
+                assert.deepEqual([linked.link, linked.start, linked.printedLast],
+                                 ['#kantweg/2/57', '2', lines.findIndex((line) => line.startsWith('Von Knoten 1 '))]);
+                assert.match(linked.position, /\b57\b/);
+                assert.match(linked.running, stepCall);
+                // After a run the console shows the chosen route; the source and the tree show the step.
+                assert.deepEqual([linked.inView[0], linked.inView[2]], [true, true]);
+                // At a printed route, eight calls run and seven edges are gone.
+                await browser.evaluate('(() => { const select = document.getElementById("start-node"); '
+                    + 'select.value = "0"; select.dispatchEvent(new Event("change")); })()');
+                await browser.click('#move-nextPrinted');
+                const printed = await browser.evaluate(stepShown);
+                assert.deepEqual([printed.calls, printed.gone, printed.printedLast, printed.running.trim(), printed.inView],
+                                 [8, 7, 0, 'RoutePrinted(next);', [true, true, true]]);
+                // Play steps on by itself, and Escape stops it, wherever the focus is.
+                const playing = 'document.getElementById("move-play").textContent '
+                    + '=== StepWords.texts[document.documentElement.lang].moves.pause';
+                await browser.click('#move-play');
+                assert.equal(await browser.evaluate(playing), true);
+                await browser.press('Escape');
+                assert.equal(await browser.evaluate(playing), false);
+                await browser.click('#move-nextDeadEnd');
+                assert.equal(await browser.evaluate('document.querySelector("#call-tree .current").classList'
+                    + '.contains("dead-end")'), true);
+                // A summary line shows its start node's search; a printed route leads to the step that printed it.
+                await browser.click(`#console > .line:nth-of-type(${lines.findIndex((line) =>
+                    line.startsWith('Von Knoten 3 ')) + 1})`);
+                const summaryShown = await browser.evaluate(stepShown);
+                assert.deepEqual([summaryShown.start, summaryShown.link], ['3', '#kantweg/3/1']);
+                await browser.click('#console > .line:nth-of-type(2)');
+                await browser.click('#printed-step');
+                const routeShown = await browser.evaluate(stepShown);
+                assert.deepEqual([routeShown.printedLast, routeShown.running.trim()], [1, 'RoutePrinted(next);']);
+                await endWithStatus0(browser, 'kantweg', 'button');
+                // senkweg's walk: each arc that led to a visit, and each walk back.
+                await browser.open(`${urls[source]}#senkweg/A/44`);
+                await untilState(browser, 'waiting');
+                assert.deepEqual(await browser.evaluate('[document.querySelectorAll("#step-drawing .walk .led").length, '
+                    + 'document.querySelectorAll("#step-drawing .walk .back").length]'), [7, 7]);
+                await browser.click('#move-back');
+                assert.equal((await browser.evaluate(stepShown)).link, '#senkweg/A/43');
+                await endWithStatus0(browser, 'senkweg', 'button');
             });
         }
 

@@ -12,7 +12,8 @@ import { loadParts, source } from './page_parts.mjs';
 const page = process.env.WEB_PAGE;
 assert.ok(page && existsSync(page),
           'WEB_PAGE must name the page the WebAssembly tree builds, e.g. build/test/wasm32-wasi/web/index.html');
-const { WasiHost } = loadParts(['wasi_host.js']);
+// The page's own build of each program tells the page each step of its search (steps.js).
+const { WasiHost, Steps } = loadParts(['wasi_host.js', 'steps.js']);
 
 for (const program of ['kantweg', 'senkweg']) {
     test(`${program} writes its expected bytes, waits for a line, and ends with status 0`, async () => {
@@ -28,6 +29,7 @@ for (const program of ['kantweg', 'senkweg']) {
                 assert.equal(written.join(''), source(`tests/expected/${program}.out`));
                 return Promise.resolve(new TextEncoder().encode('\n'));
             },
+            moreImports: Steps.recording(program).imports,
         });
         assert.deepEqual([status, reads], [0, 1]);
     });
