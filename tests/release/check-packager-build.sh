@@ -64,7 +64,7 @@ packager_build() {
     diff <(echo "$expected_files") <(cd "$root/src/dest" && find . -printf '%M %p\n' | LC_ALL=C sort -k 2)
     cmp "$root/src/dest/usr/share/doc/kantweg-senkweg/README.md" "$root/src/README.md"
     for page in "$root"/src/dest/usr/share/man/{,de/}man1/*.1; do
-        head -n 1 "$page" | grep -q "^\.TH [A-Z]* 1 $manual_date " ||
+        head -n 1 "$page" | grep "^\.TH [A-Z]* 1 $manual_date " > /dev/null ||
             { echo "  ${page#"$root/src/dest"} is not dated $manual_date, the changelog's newest entry"; exit 1; }
     done
     echo "  installed exactly the files expected, the README as it is and the pages dated $manual_date"
@@ -79,7 +79,7 @@ packager_build() {
 check_linking() {  # static|dynamic
     for program in kantweg senkweg; do
         local linking=static
-        if readelf --program-headers "$root/src/dest/usr/bin/$program" | grep -q 'program interpreter'; then
+        if readelf --program-headers "$root/src/dest/usr/bin/$program" | grep 'program interpreter' > /dev/null; then
             linking=dynamic
         fi
         if [ "$linking" != "$1" ]; then

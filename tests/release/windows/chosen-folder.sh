@@ -28,14 +28,14 @@ check_installed_in "$forgetful" "$chosen" forgetful
 
 echo "The upgrade to ${first##*/}, with no INSTALLDIR: its component search finds the folder"
 must_msiexec first /i "$(windows_path "$first")"
-log_text first | grep -q -x -F "Property(S): INSTALLED_INSTALLDIR = $chosen" ||
+log_text first | grep -x -F "Property(S): INSTALLED_INSTALLDIR = $chosen" > /dev/null ||
     fail "  the search for the older release's component did not find $chosen"
 check_registry_views "$first" "$chosen"
 check_installed_in "$first" "$chosen" first
 
 echo "The upgrade to ${second##*/}, with no INSTALLDIR: the folder is read back from the registry"
 must_msiexec second /i "$(windows_path "$second")"
-log_text second | grep -q -x -F "Property(S): REMEMBERED_INSTALLDIR = $chosen" ||
+log_text second | grep -x -F "Property(S): REMEMBERED_INSTALLDIR = $chosen" > /dev/null ||
     fail "  the registry search did not find $chosen"
 check_registry_views "$second" "$chosen"
 check_installed_in "$second" "$chosen" second
@@ -45,7 +45,7 @@ must_msiexec uninstall /x "$(property "$second" ProductCode)"
 # Windows finds the folder of each file by its installed component. Wine's msiexec finds it by the
 # folders the MSI resolves, so that a /x that resolved Program Files ends with 0 and leaves the files on
 # D:; its log shows the folder the MSI resolved, which is what Windows is given too.
-log_text uninstall | grep -q -x -F "Property(S): INSTALLDIR = $chosen" ||
+log_text uninstall | grep -x -F "Property(S): INSTALLDIR = $chosen" > /dev/null ||
     fail "  msiexec's log of the uninstall does not say INSTALLDIR = $chosen"
 [ ! -e "$(unix_path "${chosen}bin")" ] || fail "  the uninstall left $(find "$(unix_path "$chosen")" -type f | head -n 3)"
 echo "  msiexec /x ends with 0, its log says INSTALLDIR = $chosen, and $chosen holds no program"

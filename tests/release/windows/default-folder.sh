@@ -65,7 +65,7 @@ message=$(msiinfo export "$first" LaunchCondition | tr -d '\r' | awk -F'\t' 'NR 
 # condition's message into the log; Wine shows it only with a user interface, and logs the newer product it found.
 [ "$status" -eq $((1603 % 256)) ] || { log_text downgrade; fail "  msiexec /i ended with $status, not 1603"; }
 if ! grep -q -F 'action L"LaunchConditions" returned 1603' "$work/downgrade.err" ||
-   ! log_text downgrade | grep -q -x -F "Property(S): WIX_DOWNGRADE_DETECTED = $(property "$second" ProductCode)"; then
+   ! log_text downgrade | grep -x -F "Property(S): WIX_DOWNGRADE_DETECTED = $(property "$second" ProductCode)" > /dev/null; then
     log_text downgrade
     fail "  refused, but not by its launch condition"
 fi

@@ -33,7 +33,7 @@ check_registry_views() {  # msi folder: fails unless the folder is remembered wh
 check_installed_in() {  # msi folder log: fails unless the install is there
     local name path_entries=() entry program
     name=$(property "$1" ProductName)
-    log_text "$3" | grep -q -x -F "Property(S): INSTALLDIR = $2" ||
+    log_text "$3" | grep -x -F "Property(S): INSTALLDIR = $2" > /dev/null ||
         fail "  msiexec's log $3 does not say INSTALLDIR = $2"
     for program in kantweg.exe senkweg.exe; do
         cmp -s "$(unix_path "$2bin\\$program")" "$(msi_program "$1" "$program")" ||
