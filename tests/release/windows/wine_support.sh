@@ -7,7 +7,9 @@
 # shellcheck shell=bash disable=SC2034 # the variables are for the checks
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-export LC_ALL=C
+# Wine reads the folders' names by the locale's character set: a UTF-8 one, so that a folder whose
+# name holds letters beyond ASCII is found, as Windows finds it.
+export LC_ALL=C.UTF-8
 fail() { echo "$*" >&2; exit 1; }
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
