@@ -14,6 +14,42 @@ globalThis.StepViews = (() => {
     let playing = null;
     let consoleLines = () => [];
     let treeStart = null;
+    // What a step changes, found once a run: the drawing's edges and nodes,
+    // the console's lines, and the parts marked at the step shown.
+    let parts = null;
+
+    // A text or an attribute is set only where it changes, so that a step
+    // lays out only what it changes.
+    function setText(part, text) {
+        if (part.textContent !== text) {
+            part.textContent = text;
+        }
+    }
+    function setAttribute(part, name, value) {
+        if (part.getAttribute(name) !== value) {
+            part.setAttribute(name, value);
+        }
+    }
+    // A list's items, each given its text, made or removed only as their number changes.
+    function setItems(list, texts) {
+        while (list.children.length > texts.length) {
+            list.lastChild.remove();
+        }
+        while (list.children.length < texts.length) {
+            list.append(document.createElement('li'));
+        }
+        for (const [place, text] of texts.entries()) {
+            setText(list.children[place], text);
+        }
+    }
+    // Moves a class from the part that had it to the part given.
+    function mark(className, part) {
+        if (parts.marked[className] !== part) {
+            parts.marked[className]?.classList.remove(className);
+            part?.classList.add(className);
+            parts.marked[className] = part;
+        }
+    }
 
     // The nodes with an odd number of edges, where every route over all edges starts.
     const degrees = (graph) => graph.nodes.map((_, node) => graph.links.filter((link) => link.includes(node)).length);
@@ -34,24 +70,28 @@ globalThis.StepViews = (() => {
             }
         }
         Drawing.svg('g', { class: 'walk' }, drawing);
+        parts = { edges: [...drawing.querySelectorAll('.step-edge')], nodes: [...drawing.querySelectorAll('.nodes .node')],
+                  walk: drawing.querySelector('.walk'), walkShown: '', lines: null, marked: {} };
     }
 
     // The graph: edges taken away are gone, the current node is marked; for
     // senkweg, the arc that led to each visit, and each walk back.
     function drawStep(state) {
         const graph = Graphs[trace.program];
-        const drawing = element('step-drawing');
         const gone = new Set(state.removedEdges.map(([a, b]) => `${a}-${b}`));
-        for (const line of drawing.querySelectorAll('.step-edge')) {
+        for (const line of parts.edges) {
             line.classList.toggle('gone', gone.has(`${line.dataset.from}-${line.dataset.to}`));
         }
         const current = trace.calls[state.step.call].node;
-        for (const [node, group] of [...drawing.querySelectorAll('.nodes .node')].entries()) {
+        for (const [node, group] of parts.nodes.entries()) {
             group.classList.toggle('current', node === current);
             group.classList.toggle('visited', (state.visited & (1 << node)) !== 0);
         }
-        if (graph.directed) {
-            const walk = drawing.querySelector('.walk');
+        // The walk is drawn again only where its visits or returns change.
+        const walkShown = `${state.visits.length}/${state.returns.length}`;
+        if (graph.directed && walkShown !== parts.walkShown) {
+            parts.walkShown = walkShown;
+            const { walk } = parts;
             walk.replaceChildren();
             for (const visit of state.visits.filter((visit) => visit.from >= 0)) {
                 Drawing.svg('line', { ...Drawing.between(graph, visit.from, visit.node), class: 'led',
@@ -70,18 +110,20 @@ globalThis.StepViews = (() => {
         const words = StepWords.texts[language];
         const { start } = state;
         const names = Steps.nodeName[trace.program];
-        element('step-position').textContent = words.position(state.number, start.lastStep - start.firstStep + 1,
-                                                              start.name);
-        element('step-text').textContent = unbroken(StepWords.describe(language, trace, state));
+        setText(element('step-position'), words.position(state.number, start.lastStep - start.firstStep + 1,
+                                                         start.name));
+        setText(element('step-text'), unbroken(StepWords.describe(language, trace, state)));
         // Heard only when the learner moves, not when a run or a language shows the step.
-        element('step-said').textContent = moved ? StepWords.describe(language, trace, state, true) : '';
+        setText(element('step-said'), moved ? StepWords.describe(language, trace, state, true) : '');
         const link = element('step-link');
-        link.href = Steps.link(trace, index);
-        link.textContent = words.link;
+        setAttribute(link, 'href', Steps.link(trace, index));
+        setText(link, words.link);
         const routeless = trace.program === 'kantweg' && trace.calls[start.call].printed === 0;
         const odd = degrees(Graphs[trace.program]).flatMap((degree, node) => (degree % 2 ? [names(node)] : []));
-        element('no-route').hidden = !routeless;
-        element('no-route').textContent = routeless ? words.noRoute(start.name, odd) : '';
+        if (element('no-route').hidden !== !routeless) {
+            element('no-route').hidden = !routeless;
+        }
+        setText(element('no-route'), routeless ? words.noRoute(start.name, odd) : '');
     }
 
     // The counters, and the calls running, outermost first.
@@ -93,34 +135,23 @@ globalThis.StepViews = (() => {
             ? [[words.routeCount, step.routeCount], [words.backtrackCount, step.backtrackCount]]
             : [[words.visited, Graphs.senkweg.nodes.map((node, number) => (state.visited & (1 << number)
                 ? node.name : '·')).join(' ')]];
-        element('counters').replaceChildren(...counters.map(([name, value]) => {
-            const item = document.createElement('li');
-            item.textContent = `${name} = ${value}`;
-            return item;
-        }));
-        element('call-stack').replaceChildren(...state.stack.map((call) => {
-            const item = document.createElement('li');
-            item.textContent = trace.program === 'kantweg'
-                ? unbroken(`ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`)
-                : `VisitNode(${names(call.node)})`;
-            return item;
-        }));
+        setItems(element('counters'), counters.map(([name, value]) => `${name} = ${value}`));
+        setItems(element('call-stack'), state.stack.map((call) => (trace.program === 'kantweg'
+            ? unbroken(`ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`)
+            : `VisitNode(${names(call.node)})`)));
     }
 
     // The source with the line being run, and the output with the last line
     // printed so far, each marked and in view.
     function showLines(state) {
         const source = element('step-source');
-        source.querySelector('.running')?.classList.remove('running');
         const running = source.children[state.step.line - 1];
-        running.classList.add('running');
+        mark('running', running);
         inView.push([source, running]);
-        for (const line of document.querySelectorAll('#console .printed-last')) {
-            line.classList.remove('printed-last');
-        }
-        const last = consoleLines()[state.lineCount - 1];
+        parts.lines ??= consoleLines();
+        const last = parts.lines[state.lineCount - 1];
+        mark('printed-last', last);
         if (last) {
-            last.classList.add('printed-last');
             inView.push([element('console'), last]);
         }
     }
@@ -148,10 +179,10 @@ globalThis.StepViews = (() => {
         showTree(state);
         element('start-node').value = state.start.name;
         for (const name of moveNames) {
-            element(`move-${name}`).setAttribute('aria-disabled', String(Steps.move(trace, index, name) === index));
+            setAttribute(element(`move-${name}`), 'aria-disabled', String(Steps.move(trace, index, name) === index));
         }
-        element('move-play').textContent = playing ? StepWords.texts[language].moves.pause
-            : StepWords.texts[language].moves.play;
+        setText(element('move-play'), playing ? StepWords.texts[language].moves.pause
+            : StepWords.texts[language].moves.play);
         keepInView(inView);
     }
 

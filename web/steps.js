@@ -186,6 +186,25 @@ globalThis.Steps = (() => {
                  visited: step.visited, lineCount: step.lines };
     }
 
+    // For each step, the first step from it on that passes the test, or -1:
+    // made once a run, so that a move and the state of its control search nothing.
+    const firstFrom = new WeakMap();
+    function ahead(trace, name, test, from) {
+        let tables = firstFrom.get(trace);
+        if (!tables) {
+            tables = {};
+            firstFrom.set(trace, tables);
+        }
+        if (!tables[name]) {
+            const first = new Int32Array(trace.stepCount + 1).fill(-1);
+            for (let index = trace.stepCount - 1; index >= 0; index--) {
+                first[index] = test(trace.kindAt(index), index) ? index : first[index + 1];
+            }
+            tables[name] = first;
+        }
+        return tables[name][Math.min(from, trace.stepCount)];
+    }
+
     // The larger moves, each from a step to another, or to itself where there is none.
     function find(trace, from, test) {
         for (let index = from; index < trace.stepCount; index++) {
@@ -199,15 +218,15 @@ globalThis.Steps = (() => {
     const moves = {
         forward: (trace, index) => Math.min(index + 1, trace.stepCount - 1),
         back: (_trace, index) => Math.max(index - 1, 0),
-        nextCall: (trace, index) => find(trace, index + 1, (kind) => kind === 'call'),
+        nextCall: (trace, index) => ahead(trace, 'call', (kind) => kind === 'call', index + 1),
         outOfCall: (trace, index) => {
             const call = trace.calls[calledAt(trace, index)];
             const ends = call.lastStep;
             return ends === index || call.parent < 0 ? ends : ends + 1;
         },
-        nextPrinted: (trace, index) => find(trace, index + 1, (kind) => kind === 'printed'),
-        nextDeadEnd: (trace, index) => find(trace, index + 1,
-                                            (kind, at) => kind === 'call' && deadEnd(trace, calledAt(trace, at))),
+        nextPrinted: (trace, index) => ahead(trace, 'printed', (kind) => kind === 'printed', index + 1),
+        nextDeadEnd: (trace, index) => ahead(trace, 'deadEnd', (kind, at) => kind === 'call'
+                                             && deadEnd(trace, calledAt(trace, at)), index + 1),
         endOfStart: (trace, index) => startOf(trace, index).lastStep,
     };
     function move(trace, index, name) {
