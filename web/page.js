@@ -106,14 +106,19 @@ document.addEventListener('DOMContentLoaded', () => {
             output.stopFollowing();
             show('waiting', 'waiting', program, ConsoleLines.linesOf(screen).length);
             showOutput(program);
+            const linkedHere = linked?.program === program ? linked : null;
             StepViews.show(recording.trace(), { lines: () => ConsoleLines.linesOf(screen).map((line) => line.span),
-                                                linked: linked?.program === program ? linked : null });
+                                                linked: linkedHere });
             linked = null;
             if (!screen.contains(document.activeElement) && !viewer.contains(document.activeElement)) {
                 enterButton.focus();
             }
             // The console shows the chosen line, on the screen too.
             [...screen.querySelectorAll('.chosen')].at(-1)?.scrollIntoView({ block: 'nearest' });
+            // A link to a step opens at its graph.
+            if (linkedHere) {
+                StepViews.bringIntoView();
+            }
         });
     }
     enterButton.addEventListener('click', () => giveLine?.());

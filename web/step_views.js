@@ -8,6 +8,8 @@ globalThis.StepViews = (() => {
     const element = (id) => document.getElementById(id);
     const playInterval = 700;
     const moveNames = ['back', 'forward', 'nextCall', 'outOfCall', 'nextPrinted', 'nextDeadEnd', 'endOfStart'];
+    // The tree's zooms, as page.css draws them: 2, the first, has the page's 44 px buttons.
+    const zooms = 5;
     let trace = null;
     let index = 0;
     let language = 'en';
@@ -211,7 +213,12 @@ globalThis.StepViews = (() => {
         }
         index = Math.max(0, Math.min(to, trace.stepCount - 1));
         render(true);
+        // What the learner chose changes the graph: on a phone, it comes into view.
+        if (!played) {
+            bringIntoView();
+        }
     }
+    const bringIntoView = () => element('step-drawing').scrollIntoView({ block: 'nearest' });
 
     function stopPlaying() {
         clearInterval(playing);
@@ -233,6 +240,22 @@ globalThis.StepViews = (() => {
         render();
     }
 
+    // Zooms the tree of calls in or out, keeping the current call in view.
+    function zoom(by) {
+        const tree = element('call-tree');
+        tree.dataset.zoom = Math.max(0, Math.min(Number(tree.dataset.zoom) + by, zooms - 1));
+        showZoom();
+        const current = tree.querySelector('.current');
+        if (current) {
+            keepInView([[tree, current]]);
+        }
+    }
+    function showZoom() {
+        const level = Number(element('call-tree').dataset.zoom);
+        setAttribute(element('tree-zoom-out'), 'aria-disabled', String(level === 0));
+        setAttribute(element('tree-zoom-in'), 'aria-disabled', String(level === zooms - 1));
+    }
+
     function applyLanguage(chosen) {
         language = chosen;
         const words = StepWords.texts[language];
@@ -243,6 +266,7 @@ globalThis.StepViews = (() => {
         for (const part of document.querySelectorAll('[data-step-text]')) {
             part.textContent = words[part.dataset.stepText];
         }
+        showZoom();
         if (trace) {
             element('source-heading').textContent = words.source(Programs.sources[trace.program].file);
             treeStart = null;
@@ -312,6 +336,9 @@ globalThis.StepViews = (() => {
             });
         }
         element('move-play').addEventListener('click', () => trace && play());
+        for (const [name, by] of [['out', -1], ['in', 1]]) {
+            element(`tree-zoom-${name}`).addEventListener('click', () => zoom(by));
+        }
         element('start-node').addEventListener('change', (event) => goToStart(event.target.value));
         element('call-tree').addEventListener('click', (event) => {
             const button = event.target.closest('button');
@@ -344,7 +371,7 @@ globalThis.StepViews = (() => {
         });
     }
 
-    return Object.freeze({ wire, show, clear, applyLanguage, goTo, goToStart, goToLine,
+    return Object.freeze({ wire, show, clear, applyLanguage, goTo, goToStart, goToLine, bringIntoView,
                            stepOfLink: (linked) => (trace && trace.program === linked.program
                                ? Steps.stepOfLink(trace, linked) : -1),
                            program: () => trace?.program ?? null });
