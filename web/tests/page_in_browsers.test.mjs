@@ -257,6 +257,24 @@ async function untilState(browser, ...wanted) {
     }
 }
 
+// Loads the page anew, from its top, and waits until it has: the new page knows no `window.reloaded`.
+async function reloadFromTop(browser) {
+    await browser.evaluate('(() => { window.reloaded = true; history.scrollRestoration = "manual"; scrollTo(0, 0); '
+        + 'setTimeout(() => location.reload(), 0); return 0; })()');
+    const deadline = Date.now() + stepTimeout;
+    for (;;) {
+        await new Promise((wait) => setTimeout(wait, 50));
+        try {
+            if (await browser.evaluate('window.reloaded === undefined && document.readyState === "complete"')) {
+                return;
+            }
+        } catch {
+            // The page is between the two documents.
+        }
+        assert.ok(Date.now() < deadline, 'the page did not load again');
+    }
+}
+
 const consoleText = 'document.getElementById("console").textContent';
 const shownLines = async (browser) => {
     const shown = await browser.evaluate(consoleText);
@@ -926,6 +944,13 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 assert.equal(await browser.evaluate('document.getElementById("step-link").getAttribute("href")'),
                              '#kantweg/2/57');
                 assert.deepEqual(await browser.evaluate(graphOutOfView), [], 'after a link to a step');
+                await endWithStatus0(browser, 'kantweg', 'button');
+                // The page opened at the link, as a phone opens a link sent to it.
+                await reloadFromTop(browser);
+                await untilState(browser, 'waiting');
+                assert.equal(await browser.evaluate('document.getElementById("step-link").getAttribute("href")'),
+                             '#kantweg/2/57');
+                assert.deepEqual(await browser.evaluate(graphOutOfView), [], 'after opening a link to a step');
                 await endWithStatus0(browser, 'kantweg', 'button');
             } finally {
                 await browser.resize(1366, 768);
