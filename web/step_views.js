@@ -72,6 +72,10 @@ globalThis.StepViews = (() => {
             }
         }
         Drawing.svg('g', { class: 'walk' }, drawing);
+        // A run's marks go, on the parts that the next run shows again.
+        for (const [className, part] of Object.entries(parts?.marked ?? {})) {
+            part?.classList.remove(className);
+        }
         parts = { edges: [...drawing.querySelectorAll('.step-edge')], nodes: [...drawing.querySelectorAll('.nodes .node')],
                   walk: drawing.querySelector('.walk'), walkShown: '', lines: null, marked: {} };
     }
@@ -274,6 +278,21 @@ globalThis.StepViews = (() => {
         }
     }
 
+    // The lines of a program's source, as built, each a span: made once, for every run of the program.
+    const sourceSpans = {};
+    function sourceLines(program) {
+        if (!sourceSpans[program]) {
+            const text = new TextDecoder().decode(Uint8Array.from(Programs.sources[program].text.match(/../g),
+                                                                  (pair) => parseInt(pair, 16)));
+            sourceSpans[program] = text.replace(/\n$/, '').split('\n').map((line) => {
+                const part = document.createElement('span');
+                part.textContent = `${line}\n`;
+                return part;
+            });
+        }
+        return sourceSpans[program];
+    }
+
     // Shows a new run's steps from its first, or the step a link names.
     function show(recorded, { lines, linked = null }) {
         stopPlaying();
@@ -286,13 +305,7 @@ globalThis.StepViews = (() => {
         }
         section.classList.toggle('routes', trace.program === 'kantweg');
         drawGraph();
-        const text = new TextDecoder().decode(Uint8Array.from(Programs.sources[trace.program].text.match(/../g),
-                                                              (pair) => parseInt(pair, 16)));
-        element('step-source').replaceChildren(...text.replace(/\n$/, '').split('\n').map((line) => {
-            const part = document.createElement('span');
-            part.textContent = `${line}\n`;
-            return part;
-        }));
+        element('step-source').replaceChildren(...sourceLines(trace.program));
         const select = element('start-node');
         select.replaceChildren(...trace.starts.map((start) => new Option(start.name, start.name)));
         select.parentNode.hidden = trace.starts.length < 2;
