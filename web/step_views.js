@@ -8,12 +8,50 @@ globalThis.StepViews = (() => {
     const element = (id) => document.getElementById(id);
     const playInterval = 700;
     const moveNames = ['back', 'forward', 'nextCall', 'outOfCall', 'nextPrinted', 'nextDeadEnd', 'endOfStart'];
+    // The tree's zooms, as page.css draws them: 2, the first, has the page's 44 px buttons.
+    const zooms = 5;
     let trace = null;
     let index = 0;
     let language = 'en';
     let playing = null;
     let consoleLines = () => [];
     let treeStart = null;
+    // What a step changes, found once a run: the drawing's edges and nodes,
+    // the console's lines, and the parts marked at the step shown.
+    let parts = null;
+
+    // A text or an attribute is set only where it changes, so that a step
+    // lays out only what it changes.
+    function setText(part, text) {
+        if (part.textContent !== text) {
+            part.textContent = text;
+        }
+    }
+    function setAttribute(part, name, value) {
+        if (part.getAttribute(name) !== value) {
+            part.setAttribute(name, value);
+        }
+    }
+    // A list's items, each given its text, made or removed only as their number changes.
+    function setItems(list, texts) {
+        while (list.children.length > texts.length) {
+            list.lastChild.remove();
+        }
+        while (list.children.length < texts.length) {
+            list.append(document.createElement('li'));
+        }
+        for (const [place, text] of texts.entries()) {
+            setText(list.children[place], text);
+        }
+    }
+    // Moves a class from the part that had it to the part given.
+    function mark(className, part) {
+        if (parts.marked[className] !== part) {
+            parts.marked[className]?.classList.remove(className);
+            part?.classList.add(className);
+            parts.marked[className] = part;
+        }
+    }
 
     // The nodes with an odd number of edges, where every route over all edges starts.
     const degrees = (graph) => graph.nodes.map((_, node) => graph.links.filter((link) => link.includes(node)).length);
@@ -34,24 +72,32 @@ globalThis.StepViews = (() => {
             }
         }
         Drawing.svg('g', { class: 'walk' }, drawing);
+        // A run's marks go, on the parts that the next run shows again.
+        for (const [className, part] of Object.entries(parts?.marked ?? {})) {
+            part?.classList.remove(className);
+        }
+        parts = { edges: [...drawing.querySelectorAll('.step-edge')], nodes: [...drawing.querySelectorAll('.nodes .node')],
+                  walk: drawing.querySelector('.walk'), walkShown: '', lines: null, marked: {} };
     }
 
     // The graph: edges taken away are gone, the current node is marked; for
     // senkweg, the arc that led to each visit, and each walk back.
     function drawStep(state) {
         const graph = Graphs[trace.program];
-        const drawing = element('step-drawing');
         const gone = new Set(state.removedEdges.map(([a, b]) => `${a}-${b}`));
-        for (const line of drawing.querySelectorAll('.step-edge')) {
+        for (const line of parts.edges) {
             line.classList.toggle('gone', gone.has(`${line.dataset.from}-${line.dataset.to}`));
         }
         const current = trace.calls[state.step.call].node;
-        for (const [node, group] of [...drawing.querySelectorAll('.nodes .node')].entries()) {
+        for (const [node, group] of parts.nodes.entries()) {
             group.classList.toggle('current', node === current);
             group.classList.toggle('visited', (state.visited & (1 << node)) !== 0);
         }
-        if (graph.directed) {
-            const walk = drawing.querySelector('.walk');
+        // The walk is drawn again only where its visits or returns change.
+        const walkShown = `${state.visits.length}/${state.returns.length}`;
+        if (graph.directed && walkShown !== parts.walkShown) {
+            parts.walkShown = walkShown;
+            const { walk } = parts;
             walk.replaceChildren();
             for (const visit of state.visits.filter((visit) => visit.from >= 0)) {
                 Drawing.svg('line', { ...Drawing.between(graph, visit.from, visit.node), class: 'led',
@@ -70,18 +116,20 @@ globalThis.StepViews = (() => {
         const words = StepWords.texts[language];
         const { start } = state;
         const names = Steps.nodeName[trace.program];
-        element('step-position').textContent = words.position(state.number, start.lastStep - start.firstStep + 1,
-                                                              start.name);
-        element('step-text').textContent = unbroken(StepWords.describe(language, trace, state));
+        setText(element('step-position'), words.position(state.number, start.lastStep - start.firstStep + 1,
+                                                         start.name));
+        setText(element('step-text'), unbroken(StepWords.describe(language, trace, state)));
         // Heard only when the learner moves, not when a run or a language shows the step.
-        element('step-said').textContent = moved ? StepWords.describe(language, trace, state, true) : '';
+        setText(element('step-said'), moved ? StepWords.describe(language, trace, state, true) : '');
         const link = element('step-link');
-        link.href = Steps.link(trace, index);
-        link.textContent = words.link;
+        setAttribute(link, 'href', Steps.link(trace, index));
+        setText(link, words.link);
         const routeless = trace.program === 'kantweg' && trace.calls[start.call].printed === 0;
         const odd = degrees(Graphs[trace.program]).flatMap((degree, node) => (degree % 2 ? [names(node)] : []));
-        element('no-route').hidden = !routeless;
-        element('no-route').textContent = routeless ? words.noRoute(start.name, odd) : '';
+        if (element('no-route').hidden !== !routeless) {
+            element('no-route').hidden = !routeless;
+        }
+        setText(element('no-route'), routeless ? words.noRoute(start.name, odd) : '');
     }
 
     // The counters, and the calls running, outermost first.
@@ -93,34 +141,23 @@ globalThis.StepViews = (() => {
             ? [[words.routeCount, step.routeCount], [words.backtrackCount, step.backtrackCount]]
             : [[words.visited, Graphs.senkweg.nodes.map((node, number) => (state.visited & (1 << number)
                 ? node.name : '·')).join(' ')]];
-        element('counters').replaceChildren(...counters.map(([name, value]) => {
-            const item = document.createElement('li');
-            item.textContent = `${name} = ${value}`;
-            return item;
-        }));
-        element('call-stack').replaceChildren(...state.stack.map((call) => {
-            const item = document.createElement('li');
-            item.textContent = trace.program === 'kantweg'
-                ? unbroken(`ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`)
-                : `VisitNode(${names(call.node)})`;
-            return item;
-        }));
+        setItems(element('counters'), counters.map(([name, value]) => `${name} = ${value}`));
+        setItems(element('call-stack'), state.stack.map((call) => (trace.program === 'kantweg'
+            ? unbroken(`ExtendRoute(${call.node}, usedEdges = ${call.depth}, "${call.route}")`)
+            : `VisitNode(${names(call.node)})`)));
     }
 
     // The source with the line being run, and the output with the last line
     // printed so far, each marked and in view.
     function showLines(state) {
         const source = element('step-source');
-        source.querySelector('.running')?.classList.remove('running');
         const running = source.children[state.step.line - 1];
-        running.classList.add('running');
+        mark('running', running);
         inView.push([source, running]);
-        for (const line of document.querySelectorAll('#console .printed-last')) {
-            line.classList.remove('printed-last');
-        }
-        const last = consoleLines()[state.lineCount - 1];
+        parts.lines ??= consoleLines();
+        const last = parts.lines[state.lineCount - 1];
+        mark('printed-last', last);
         if (last) {
-            last.classList.add('printed-last');
             inView.push([element('console'), last]);
         }
     }
@@ -148,10 +185,10 @@ globalThis.StepViews = (() => {
         showTree(state);
         element('start-node').value = state.start.name;
         for (const name of moveNames) {
-            element(`move-${name}`).setAttribute('aria-disabled', String(Steps.move(trace, index, name) === index));
+            setAttribute(element(`move-${name}`), 'aria-disabled', String(Steps.move(trace, index, name) === index));
         }
-        element('move-play').textContent = playing ? StepWords.texts[language].moves.pause
-            : StepWords.texts[language].moves.play;
+        setText(element('move-play'), playing ? StepWords.texts[language].moves.pause
+            : StepWords.texts[language].moves.play);
         keepInView(inView);
     }
 
@@ -180,7 +217,12 @@ globalThis.StepViews = (() => {
         }
         index = Math.max(0, Math.min(to, trace.stepCount - 1));
         render(true);
+        // What the learner chose changes the graph: on a phone, it comes into view.
+        if (!played) {
+            bringIntoView();
+        }
     }
+    const bringIntoView = () => element('step-drawing').scrollIntoView({ block: 'nearest' });
 
     function stopPlaying() {
         clearInterval(playing);
@@ -202,6 +244,22 @@ globalThis.StepViews = (() => {
         render();
     }
 
+    // Zooms the tree of calls in or out, keeping the current call in view.
+    function zoom(by) {
+        const tree = element('call-tree');
+        tree.dataset.zoom = Math.max(0, Math.min(Number(tree.dataset.zoom) + by, zooms - 1));
+        showZoom();
+        const current = tree.querySelector('.current');
+        if (current) {
+            keepInView([[tree, current]]);
+        }
+    }
+    function showZoom() {
+        const level = Number(element('call-tree').dataset.zoom);
+        setAttribute(element('tree-zoom-out'), 'aria-disabled', String(level === 0));
+        setAttribute(element('tree-zoom-in'), 'aria-disabled', String(level === zooms - 1));
+    }
+
     function applyLanguage(chosen) {
         language = chosen;
         const words = StepWords.texts[language];
@@ -212,11 +270,27 @@ globalThis.StepViews = (() => {
         for (const part of document.querySelectorAll('[data-step-text]')) {
             part.textContent = words[part.dataset.stepText];
         }
+        showZoom();
         if (trace) {
             element('source-heading').textContent = words.source(Programs.sources[trace.program].file);
             treeStart = null;
             render();
         }
+    }
+
+    // The lines of a program's source, as built, each a span: made once, for every run of the program.
+    const sourceSpans = {};
+    function sourceLines(program) {
+        if (!sourceSpans[program]) {
+            const text = new TextDecoder().decode(Uint8Array.from(Programs.sources[program].text.match(/../g),
+                                                                  (pair) => parseInt(pair, 16)));
+            sourceSpans[program] = text.replace(/\n$/, '').split('\n').map((line) => {
+                const part = document.createElement('span');
+                part.textContent = `${line}\n`;
+                return part;
+            });
+        }
+        return sourceSpans[program];
     }
 
     // Shows a new run's steps from its first, or the step a link names.
@@ -231,13 +305,7 @@ globalThis.StepViews = (() => {
         }
         section.classList.toggle('routes', trace.program === 'kantweg');
         drawGraph();
-        const text = new TextDecoder().decode(Uint8Array.from(Programs.sources[trace.program].text.match(/../g),
-                                                              (pair) => parseInt(pair, 16)));
-        element('step-source').replaceChildren(...text.replace(/\n$/, '').split('\n').map((line) => {
-            const part = document.createElement('span');
-            part.textContent = `${line}\n`;
-            return part;
-        }));
+        element('step-source').replaceChildren(...sourceLines(trace.program));
         const select = element('start-node');
         select.replaceChildren(...trace.starts.map((start) => new Option(start.name, start.name)));
         select.parentNode.hidden = trace.starts.length < 2;
@@ -281,6 +349,9 @@ globalThis.StepViews = (() => {
             });
         }
         element('move-play').addEventListener('click', () => trace && play());
+        for (const [name, by] of [['out', -1], ['in', 1]]) {
+            element(`tree-zoom-${name}`).addEventListener('click', () => zoom(by));
+        }
         element('start-node').addEventListener('change', (event) => goToStart(event.target.value));
         element('call-tree').addEventListener('click', (event) => {
             const button = event.target.closest('button');
@@ -313,7 +384,7 @@ globalThis.StepViews = (() => {
         });
     }
 
-    return Object.freeze({ wire, show, clear, applyLanguage, goTo, goToStart, goToLine,
+    return Object.freeze({ wire, show, clear, applyLanguage, goTo, goToStart, goToLine, bringIntoView,
                            stepOfLink: (linked) => (trace && trace.program === linked.program
                                ? Steps.stepOfLink(trace, linked) : -1),
                            program: () => trace?.program ?? null });

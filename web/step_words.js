@@ -41,6 +41,8 @@ globalThis.StepWords = (() => {
             source: (file) => `Der Quelltext, ${file}`,
             tree: 'Alle Aufrufe ab diesem Knoten',
             treeKey: '✓: Der Aufruf gibt eine Route aus. ✗: eine Sackgasse. ▸ zeigt die Aufrufe darunter.',
+            zoomOut: 'Baum verkleinern',
+            zoomIn: 'Baum vergrößern',
             callsBeneath: (node) => `Aufrufe unter dem Aufruf an Knoten ${node}`,
             callName: (call, route, deadEnd) => `Aufruf ${call.number} an Knoten ${call.name}, Tiefe ${call.depth}`
                 + (route ? ', gibt eine Route aus' : deadEnd ? ', Sackgasse' : ''),
@@ -94,6 +96,8 @@ globalThis.StepWords = (() => {
             source: (file) => `The source, ${file}`,
             tree: 'Every call from this node',
             treeKey: '✓: the call prints a route. ✗: a dead end. ▸ shows the calls beneath.',
+            zoomOut: 'Zoom the tree out',
+            zoomIn: 'Zoom the tree in',
             callsBeneath: (node) => `Calls beneath the call at node ${node}`,
             callName: (call, route, deadEnd) => `Call ${call.number} at node ${call.name}, depth ${call.depth}`
                 + (route ? ', prints a route' : deadEnd ? ', dead end' : ''),

@@ -186,6 +186,30 @@ globalThis.Steps = (() => {
                  visited: step.visited, lineCount: step.lines };
     }
 
+    // For each step, the first step from it on that is a call, a printed line
+    // or a dead end, or -1: made once a run, in one pass over the table, so
+    // that a move and the state of its control search nothing.
+    const firstFrom = new WeakMap();
+    function firstTables(trace) {
+        let tables = firstFrom.get(trace);
+        if (!tables) {
+            const [call, printed] = ['call', 'printed'].map((name) => kinds[trace.program].indexOf(name));
+            const { table } = trace.record;
+            const made = () => new Int32Array(trace.stepCount + 1).fill(-1);
+            tables = { call: made(), printed: made(), deadEnd: made() };
+            for (let index = trace.stepCount - 1; index >= 0; index--) {
+                const kind = table[index * width];
+                tables.call[index] = kind === call ? index : tables.call[index + 1];
+                tables.printed[index] = kind === printed ? index : tables.printed[index + 1];
+                tables.deadEnd[index] = kind === call && deadEnd(trace, table[index * width + field.call])
+                    ? index : tables.deadEnd[index + 1];
+            }
+            firstFrom.set(trace, tables);
+        }
+        return tables;
+    }
+    const ahead = (trace, name, from) => firstTables(trace)[name][Math.min(from, trace.stepCount)];
+
     // The larger moves, each from a step to another, or to itself where there is none.
     function find(trace, from, test) {
         for (let index = from; index < trace.stepCount; index++) {
@@ -199,15 +223,14 @@ globalThis.Steps = (() => {
     const moves = {
         forward: (trace, index) => Math.min(index + 1, trace.stepCount - 1),
         back: (_trace, index) => Math.max(index - 1, 0),
-        nextCall: (trace, index) => find(trace, index + 1, (kind) => kind === 'call'),
+        nextCall: (trace, index) => ahead(trace, 'call', index + 1),
         outOfCall: (trace, index) => {
             const call = trace.calls[calledAt(trace, index)];
             const ends = call.lastStep;
             return ends === index || call.parent < 0 ? ends : ends + 1;
         },
-        nextPrinted: (trace, index) => find(trace, index + 1, (kind) => kind === 'printed'),
-        nextDeadEnd: (trace, index) => find(trace, index + 1,
-                                            (kind, at) => kind === 'call' && deadEnd(trace, calledAt(trace, at))),
+        nextPrinted: (trace, index) => ahead(trace, 'printed', index + 1),
+        nextDeadEnd: (trace, index) => ahead(trace, 'deadEnd', index + 1),
         endOfStart: (trace, index) => startOf(trace, index).lastStep,
     };
     function move(trace, index, name) {

@@ -257,6 +257,24 @@ async function untilState(browser, ...wanted) {
     }
 }
 
+// Loads the page anew, from its top, and waits until it has: the new page knows no `window.reloaded`.
+async function reloadFromTop(browser) {
+    await browser.evaluate('(() => { window.reloaded = true; history.scrollRestoration = "manual"; scrollTo(0, 0); '
+        + 'setTimeout(() => location.reload(), 0); return 0; })()');
+    const deadline = Date.now() + stepTimeout;
+    for (;;) {
+        await new Promise((wait) => setTimeout(wait, 50));
+        try {
+            if (await browser.evaluate('window.reloaded === undefined && document.readyState === "complete"')) {
+                return;
+            }
+        } catch {
+            // The page is between the two documents.
+        }
+        assert.ok(Date.now() < deadline, 'the page did not load again');
+    }
+}
+
 const consoleText = 'document.getElementById("console").textContent';
 const shownLines = async (browser) => {
     const shown = await browser.evaluate(consoleText);
@@ -372,9 +390,11 @@ const screenProblems = `(() => {
     if (drawing.width === 0 || drawing.left < 0 || drawing.right > root.clientWidth) {
         problems.push('the drawing does not fit: ' + drawing.left + ' to ' + drawing.right);
     }
+    // A call of the tree, zoomed out, is a target of 24 px; every other button is one of 44 px.
     for (const button of document.querySelectorAll('button')) {
         const rect = button.getBoundingClientRect();
-        if (rect.width > 0 && (rect.width < 44 || rect.height < 44)) {
+        const least = button.closest('#call-tree') ? 24 : 44;
+        if (rect.width > 0 && (rect.width < least || rect.height < least)) {
             problems.push('the button "' + button.textContent + '" is ' + rect.width + 'x' + rect.height + ' px');
         }
     }
@@ -813,6 +833,9 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 await openPage(browser, urls.server);
                 assert.deepEqual(await axeViolations(browser), [], 'before a run');
                 await runUntilWaiting(browser, program);
+                // With the steps' views shown, at a printed line, the tree open down to it.
+                await browser.click('#move-nextPrinted');
+                assert.equal(await browser.evaluate('document.getElementById("steps").hidden'), false);
                 for (const language of ['first', 'second']) {
                     assert.deepEqual(await axeViolations(browser, false), [], `${program}, in the ${language} language`);
                     await browser.click('#language');
@@ -885,6 +908,91 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                     }
                     await endWithStatus0(browser, program, 'button');
                 }
+            } finally {
+                await browser.resize(1366, 768);
+            }
+        });
+
+        test('at 375x667, a step, a call of the tree and a link to a step each bring the step\'s graph into view',
+             async () => {
+            const graphOutOfView = outOfView('#step-drawing .node.current').replace(", '.controls'", '');
+            try {
+                await browser.openSized(urls.server);
+                await untilState(browser, 'idle');
+                await browser.resize(375, 667);
+                await runUntilWaiting(browser, 'kantweg');
+                for (const language of ['first', 'second']) {
+                    const choices = [['the next call', '#move-nextCall'], ['the next printed line', '#move-nextPrinted'],
+                                     ['a call of the tree', '#call-tree li:not(.collapsed) > ul button.call'],
+                                     ['a step back, by key', 'ArrowLeft']];
+                    for (const [choice, how] of choices) {
+                        await browser.evaluate('scrollTo(0, 0) || 0');
+                        if (how.startsWith('#')) {
+                            await browser.evaluate(`document.querySelector(${JSON.stringify(how)}).click() || 0`);
+                        } else {
+                            await browser.evaluate('document.getElementById("move-back").focus() || 0');
+                            await browser.evaluate('scrollTo(0, 0) || 0');
+                            await browser.press(how);
+                        }
+                        assert.deepEqual(await browser.evaluate(graphOutOfView), [], `${language} language, after ${choice}`);
+                    }
+                    await browser.click('#language');
+                }
+                // A link followed within a run shows its step at once.
+                await browser.evaluate('new Promise((done) => { addEventListener("hashchange", () => setTimeout(done, 0), '
+                    + '{ once: true }); scrollTo(0, 0); location.hash = "#kantweg/2/57"; }).then(() => 0)');
+                assert.equal(await browser.evaluate('document.getElementById("step-link").getAttribute("href")'),
+                             '#kantweg/2/57');
+                assert.deepEqual(await browser.evaluate(graphOutOfView), [], 'after a link to a step');
+                await endWithStatus0(browser, 'kantweg', 'button');
+                // The page opened at the link, as a phone opens a link sent to it.
+                await reloadFromTop(browser);
+                await untilState(browser, 'waiting');
+                assert.equal(await browser.evaluate('document.getElementById("step-link").getAttribute("href")'),
+                             '#kantweg/2/57');
+                assert.deepEqual(await browser.evaluate(graphOutOfView), [], 'after opening a link to a step');
+                await endWithStatus0(browser, 'kantweg', 'button');
+            } finally {
+                await browser.resize(1366, 768);
+            }
+        });
+
+        test('at 375x667, the tree of calls zooms out and in, in both languages, its calls 24 px or more, '
+             + 'and the page never scrolls sideways', async () => {
+            const callSize = '(() => { const box = document.querySelector("#call-tree .current").getBoundingClientRect(); '
+                + 'return [box.width, box.height]; })()';
+            const zoomState = '["out", "in"].map((way) => document.getElementById(`tree-zoom-${way}`)'
+                + '.getAttribute("aria-disabled"))';
+            try {
+                await browser.openSized(urls.server);
+                await untilState(browser, 'idle');
+                await browser.resize(375, 667);
+                await runUntilWaiting(browser, 'kantweg');
+                // A printed route's call, eight calls deep, with the path to it open.
+                await browser.click('#move-nextPrinted');
+                for (const language of ['first', 'second']) {
+                    assert.match(await browser.evaluate('document.getElementById("tree-zoom-in").textContent'), /\S/);
+                    for (const zoomedOut of [1, 2]) {
+                        await browser.click('#tree-zoom-out');
+                        assert.deepEqual(await browser.evaluate(screenProblems), [], `${language} language, out ${zoomedOut}`);
+                    }
+                    assert.deepEqual(await browser.evaluate(zoomState), ['true', 'false']);
+                    const sizes = [await browser.evaluate(callSize)];
+                    for (const zoomedIn of [1, 2, 3, 4]) {
+                        await browser.click('#tree-zoom-in');
+                        sizes.push(await browser.evaluate(callSize));
+                        assert.deepEqual(await browser.evaluate(screenProblems), [], `${language} language, in ${zoomedIn}`);
+                    }
+                    assert.deepEqual(await browser.evaluate(zoomState), ['false', 'true']);
+                    // Each zoom in makes the calls larger, from 24 px up.
+                    assert.ok(sizes.every(([width, height], place) => place === 0 || (width > sizes[place - 1][0]
+                        && height >= sizes[place - 1][1])) && sizes[0][1] >= 24 && sizes[0][1] < sizes[2][1],
+                              JSON.stringify(sizes));
+                    await browser.click('#tree-zoom-out');
+                    await browser.click('#tree-zoom-out');
+                    await browser.click('#language');
+                }
+                await endWithStatus0(browser, 'kantweg', 'button');
             } finally {
                 await browser.resize(1366, 768);
             }
@@ -966,6 +1074,11 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
             assert.deepEqual(printed.slice(first, first + expected.length), expected, 'every line, in order');
             const drawingText = await browser.evaluate('document.getElementById("drawing-text").textContent');
             assert.ok(printed.join(' ').includes(drawingText), `the drawing's text: ${drawingText}`);
+            // Of the steps' views, the step's place prints, and neither box that scrolls.
+            const [position, source] = await browser.evaluate('["step-position", "step-source"].map((id) => '
+                + 'document.getElementById(id).textContent)');
+            assert.ok(printed.join(' ').includes(position), `the step's place: ${position}`);
+            assert.ok(!printed.some((line) => line.length > 8 && source.includes(line)), 'the source prints');
             assert.deepEqual(await browser.evaluate(printedButtons), []);
             await endWithStatus0(browser, 'kantweg', 'button');
         });
@@ -987,6 +1100,19 @@ for (const engine of engines.filter((engine) => chosenEngines.includes(engine.na
                 const [current, earlier] = await browser.evaluate('[".travel.latest line", ".travel:not(.latest) line"]'
                     + '.map((selector) => getComputedStyle(document.querySelector(selector)).stroke)');
                 assert.notEqual(current, earlier, 'the current step looks like an earlier one');
+                // In the steps' views: the source's running line, the tree's current call and the current node.
+                await browser.click('#move-nextCall');
+                for (const [marked, unmarked] of [['#step-source .running', '#step-source span:not(.running)'],
+                                                  ['#call-tree .call.current', '#call-tree .call:not(.current)']]) {
+                    const [mark, other] = await browser.evaluate(`[${JSON.stringify(marked)}, ${JSON.stringify(unmarked)}]`
+                        + `.map((selector) => ${marks}(document.querySelector(selector)))`);
+                    assert.notDeepEqual(mark, other, `${marked} looks like ${unmarked}`);
+                }
+                const [node, otherNode] = await browser.evaluate('["#step-drawing .node.current > circle", '
+                    + '"#step-drawing .node:not(.current) > circle"].map((selector) => { '
+                    + 'const style = getComputedStyle(document.querySelector(selector)); '
+                    + 'return [style.stroke, style.strokeWidth, style.fill]; })');
+                assert.notDeepEqual(node, otherNode, 'the current node looks like another');
                 await endWithStatus0(browser, 'kantweg', 'button');
             } finally {
                 await browser.emulateForcedColours(false);
